@@ -1,0 +1,25 @@
+# The two commands people use are `make run` and `make test`; the rest are steps of them.
+.PHONY: all setup build test run bench format clean
+
+all: build
+
+setup:
+	@scripts/setup.sh
+
+build: setup
+	@scripts/build.sh release
+
+test:
+	@scripts/test.sh
+
+run:
+	@scripts/run.sh
+
+bench: setup
+	@scripts/bench.sh
+
+format:
+	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+clean:
+	rm -rf build

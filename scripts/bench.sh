@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Builds the release preset and prints every benchmark's figures.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/build.sh release
+shopt -s nullglob
+for b in build/release/bench/zem_bench_*; do
+  [ -x "$b" ] || continue
+  echo "== $(basename "$b")"
+  "$b" --benchmark_counters_tabular=true
+done
