@@ -1,0 +1,134 @@
+#include "core/address/address.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace zem::address {
+
+inline void PrintTo(const Address& a, std::ostream* os) {
+  *os << "{\"" << a.Name << "\", \"" << a.Email << "\"}";
+}
+
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+TEST(AddressTest, DisplayNamePrefersUntrimmedName) {
+  EXPECT_EQ((Address{"Ann Lee", "ann@example.com"}).DisplayName(), "Ann Lee");
+  EXPECT_EQ((Address{"", "ann@example.com"}).DisplayName(), "ann@example.com");
+  EXPECT_EQ((Address{" ", "ann@example.com"}).DisplayName(), " ");
+}
+
+TEST(AddressTest, Formatted) {
+  struct Case {
+    Address in;
+    std::string want;
+  };
+  const Case cases[] = {
+      {{"", "ann@example.com"}, "ann@example.com"},
+      {{"Ann Lee", "ann@example.com"}, "Ann Lee <ann@example.com>"},
+      {{"Lee, Ann", "ann@example.com"}, "\"Lee, Ann\" <ann@example.com>"},
+      {{"Ann; Bob", "a@x"}, "\"Ann; Bob\" <a@x>"},
+      {{"Ann <work>", "a@x"}, "\"Ann <work>\" <a@x>"},
+      {{"ann@example.com", "ann@example.com"}, "\"ann@example.com\" <ann@example.com>"},
+      {{"Ann \"Nan\" Lee", "a@x"}, "\"Ann Nan Lee\" <a@x>"},
+      {{"\"", "a@x"}, "\"\" <a@x>"},
+      {{"Zoë", ""}, "Zoë <>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.in.Name);
+    EXPECT_EQ(c.in.Formatted(), c.want);
+  }
+}
+
+TEST(AddressTest, ParseAddress) {
+  struct Case {
+    std::string in;
+    Address want;
+  };
+  const Case cases[] = {
+      {"  Ann Lee   <  ann@example.com >  ", {"Ann Lee", "ann@example.com"}},
+      {"\"Lee, Ann\" <ann@example.com>", {"Lee, Ann", "ann@example.com"}},
+      {"ann@example.com", {"", "ann@example.com"}},
+      {"\u00a0ann@example.com\u2003", {"", "ann@example.com"}},
+      {"ann@example.com <ann@example.com>", {"", "ann@example.com"}},
+      {"\"ann@example.com\" <ann@example.com>", {"", "ann@example.com"}},
+      // Only an exact match empties the name.
+      {"Ann@Example.com <ann@example.com>", {"Ann@Example.com", "ann@example.com"}},
+      {"<ann@example.com>", {"", "ann@example.com"}},
+      {"ann> weird <", {"", "ann> weird <"}},
+      {"Ann <ann@example.com", {"", "Ann <ann@example.com"}},
+      {"Ann <>", {"Ann", ""}},
+      // The last brackets count; text after them is dropped.
+      {"A <b> <c@x> tail", {"A <b>", "c@x"}},
+      // Quotes go once, inner quotes and backslashes stay.
+      {"\"\"Ann\"\" <a@x>", {"\"Ann\"", "a@x"}},
+      {"\"Ann \\\"N\\\"\" <a@x>", {"Ann \\\"N\\\"", "a@x"}},
+      {"\" <a@x>", {"\"", "a@x"}},
+      {"", {"", ""}},
+      {"   ", {"", ""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.in);
+    EXPECT_EQ(ParseAddress(c.in), c.want);
+  }
+}
+
+TEST(AddressTest, ParseAddressListSplitsOnlyOutsideQuotesAndBrackets) {
+  struct Case {
+    std::string in;
+    std::vector<Address> want;
+  };
+  const Case cases[] = {
+      {"\"Lee, Ann\" <ann@x.com>, bob@x.com; Carol <carol@x.com>",
+       {{"Lee, Ann", "ann@x.com"}, {"", "bob@x.com"}, {"Carol", "carol@x.com"}}},
+      {"Ann <ann,lee@x.com>, bob@x.com", {{"Ann", "ann,lee@x.com"}, {"", "bob@x.com"}}},
+      {",, ann@x.com;; ,bob@x.com,", {{"", "ann@x.com"}, {"", "bob@x.com"}}},
+      {"Ann <>, bob@x.com", {{"", "bob@x.com"}}},
+      {"\"Ann, bob@x.com, carol@x.com", {{"", "\"Ann, bob@x.com, carol@x.com"}}},
+      // A quote inside brackets still flips the quote state, so the next comma does not split.
+      {"A <a\"@x>, b@x", {{"A", "a\"@x"}}},
+      {"ann@x.com, ann@x.com", {{"", "ann@x.com"}, {"", "ann@x.com"}}},
+      {"", {}},
+      {" , ; ", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.in);
+    EXPECT_EQ(ParseAddressList(c.in), c.want);
+  }
+}
+
+TEST(AddressTest, ParseAddressListReplacesInvalidUTF8) {
+  const std::string in = "Zo\xff <z@x>, \xc3\xa9l\xc3\xa8ve <e@x>";
+  EXPECT_THAT(ParseAddressList(in),
+              ElementsAre(Address{"Zo\uFFFD", "z@x"}, Address{"\u00e9l\u00e8ve", "e@x"}));
+  EXPECT_THAT(ParseAddressList("\xff"), ElementsAre(Address{"", "\uFFFD"}));
+  EXPECT_THAT(ParseAddressList(";"), IsEmpty());
+}
+
+TEST(AddressTest, FirstName) {
+  struct Case {
+    std::string in;
+    std::string want;
+  };
+  const Case cases[] = {
+      {"Ann Lee", "Ann"},
+      {"  Ann\tLee ", "Ann"},
+      {"ann.lee@example.com", "ann.lee"},
+      {"Ann Lee ann@example.com", "Ann Lee ann"},
+      {"Ann <ann@example.com>", "Ann <ann"},
+      {"@example.com", ""},
+      {"Ann", "Ann"},
+      {"\u3000Ann\u3000Lee", "Ann"},
+      {"", ""},
+      {"  \t ", "  \t "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.in);
+    EXPECT_EQ(FirstName(c.in), c.want);
+  }
+}
+
+}  // namespace
+}  // namespace zem::address
