@@ -26,6 +26,7 @@ struct Error {
   ErrorKind kind = ErrorKind::Failed;
   std::string message;
   int status = 0;
+  std::string detail;  // the underlying cause, kept for diagnosis and never shown
 
   static Error Failed(std::string text) { return {ErrorKind::Failed, std::move(text), 0}; }
   static Error Invalid(std::string text) { return {ErrorKind::InvalidArgument, std::move(text), 0}; }
