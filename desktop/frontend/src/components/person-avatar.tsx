@@ -1,0 +1,59 @@
+"use client";
+
+import { useEffect, useSyncExternalStore } from "react";
+import { readAddress } from "@/lib/address";
+import { avatarColors } from "@/lib/colors";
+import { cachedPhoto, ensurePhoto, picturesVersion, subscribePictures } from "@/lib/picture-cache";
+import { cn } from "@/lib/utils";
+import { useOptionalApp } from "@/shell/app-context";
+
+const LETTER_OR_DIGIT = /[\p{L}\p{N}]/u;
+
+export function avatarLetter(name: string | undefined, address: string): string {
+  const read = readAddress(name || address);
+  const source = read.name || read.email;
+  const m = LETTER_OR_DIGIT.exec(source);
+  return m ? m[0].toUpperCase() : "?";
+}
+
+export interface PersonAvatarProps {
+  name?: string;
+  address: string;
+  size?: number;
+  className?: string;
+}
+
+export function PersonAvatar({ name, address, size = 32, className }: PersonAvatarProps) {
+  const me = useOptionalApp()?.me ?? "";
+  const version = useSyncExternalStore(subscribePictures, picturesVersion, picturesVersion);
+  const photo = cachedPhoto(me, address);
+
+  useEffect(() => {
+    ensurePhoto(me, address);
+  }, [me, address, version]);
+
+  const dimension = { width: size, height: size };
+  if (photo) {
+    return (
+      // eslint-disable-next-line @next/next/no-img-element
+      <img
+        src={photo}
+        alt=""
+        aria-hidden
+        draggable={false}
+        style={dimension}
+        className={cn("shrink-0 rounded-full object-cover", className)}
+      />
+    );
+  }
+  const colors = avatarColors(address);
+  return (
+    <span
+      aria-hidden
+      style={{ ...dimension, background: colors.background, color: colors.letter, fontSize: size * 0.42 }}
+      className={cn("inline-flex shrink-0 items-center justify-center rounded-full font-semibold", className)}
+    >
+      {avatarLetter(name, address)}
+    </span>
+  );
+}

@@ -1,0 +1,116 @@
+"use client";
+
+import { CalendarClock } from "lucide-react";
+import { useEffect, useRef, useState } from "react";
+import { Button } from "@/components/ui/button";
+import { Dialog, DialogContent, DialogTitle } from "@/components/ui/dialog";
+import { inputClass } from "@/components/ui/field";
+import { api } from "@/lib/bridge/api";
+import type { TimePreset } from "@/lib/bridge/types";
+import { addDays, formatWhen, fromInputValue, toInputValue } from "@/lib/format";
+import { cn } from "@/lib/utils";
+
+export interface TimePickerDialogProps {
+  title: string;
+  open: boolean;
+  onOpenChange: (open: boolean) => void;
+  onPick: (time: Date) => void;
+}
+
+export function TimePickerDialog({ title, open, onOpenChange, onPick }: TimePickerDialogProps) {
+  return (
+    <Dialog open={open} onOpenChange={(next) => onOpenChange(next)}>
+      {open && (
+        <DialogContent className="max-w-[24rem] p-0">
+          <DialogTitle className="px-4 pt-4 pb-2">{title}</DialogTitle>
+          <TimePickerBody
+            onPick={(time) => {
+              onOpenChange(false);
+              onPick(time);
+            }}
+          />
+        </DialogContent>
+      )}
+    </Dialog>
+  );
+}
+
+// Mounted afresh at every opening, so "now" and the presets are those of this opening.
+function TimePickerBody({ onPick }: { onPick: (time: Date) => void }) {
+  const [now] = useState(() => new Date());
+  const [presets, setPresets] = useState<TimePreset[]>([]);
+  const [value, setValue] = useState(() => toInputValue(addDays(now, 1), false));
+  const field = useRef<HTMLInputElement>(null);
+
+  useEffect(() => {
+    let live = true;
+    api.TimePresets().then(
+      (list) => live && setPresets(list ?? []),
+      () => undefined,
+    );
+    return () => {
+      live = false;
+    };
+  }, []);
+
+  const picked = fromInputValue(value);
+  const valid = picked !== null && picked.getTime() > now.getTime();
+
+  useEffect(() => {
+    const onKey = (e: KeyboardEvent) => {
+      if (e.defaultPrevented || e.ctrlKey || e.metaKey || e.altKey) return;
+      if (document.activeElement instanceof HTMLInputElement) return;
+      if (!/^[1-9]$/.test(e.key)) return;
+      const preset = presets[Number(e.key) - 1];
+      if (!preset) return;
+      e.preventDefault();
+      onPick(new Date(preset.date));
+    };
+    window.addEventListener("keydown", onKey);
+    return () => window.removeEventListener("keydown", onKey);
+  }, [presets, onPick]);
+
+  return (
+    <div className="pb-3">
+      <ul className="px-2">
+        {presets.map((preset, i) => (
+          <li key={preset.id}>
+            <button
+              type="button"
+              onClick={() => onPick(new Date(preset.date))}
+              className="flex h-9 w-full items-center gap-3 rounded-md px-2 text-left text-[13.5px] hover:bg-accent"
+            >
+              <span className="w-3 text-faint">{i + 1}</span>
+              <span className="flex-1">{preset.title}</span>
+              <span className="text-muted-foreground">{formatWhen(preset.date, now)}</span>
+            </button>
+          </li>
+        ))}
+      </ul>
+      <div className="mx-4 mt-2 border-t pt-3">
+        <label htmlFor="time-picker-field" className="flex items-center gap-2 text-[13px] font-medium">
+          <CalendarClock aria-hidden className="size-4" /> Pick date &amp; time
+        </label>
+        <div className="mt-2 flex gap-2">
+          <input
+            id="time-picker-field"
+            ref={field}
+            type="datetime-local"
+            value={value}
+            min={toInputValue(now, false)}
+            onChange={(e) => setValue(e.target.value)}
+            onKeyDown={(e) => {
+              if (e.key !== "Enter") return;
+              e.preventDefault();
+              if (valid) onPick(picked);
+            }}
+            className={cn(inputClass, "flex-1")}
+          />
+          <Button disabled={!valid} onClick={() => valid && onPick(picked)}>
+            Set
+          </Button>
+        </div>
+      </div>
+    </div>
+  );
+}

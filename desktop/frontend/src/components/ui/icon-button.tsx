@@ -1,0 +1,47 @@
+"use client";
+
+import { forwardRef, type ReactNode } from "react";
+import { cn } from "@/lib/utils";
+import { KeyHint } from "./key-hint";
+import { Tooltip } from "./tooltip";
+
+export interface IconButtonProps {
+  label: string;
+  hint?: string;
+  onClick?: () => void;
+  disabled?: boolean;
+  side?: "top" | "bottom" | "left" | "right";
+  className?: string;
+  children: ReactNode;
+}
+
+export const IconButton = forwardRef<HTMLButtonElement, IconButtonProps>(function IconButton(
+  { label, hint, onClick, disabled, side = "bottom", className, children },
+  ref,
+) {
+  return (
+    <Tooltip
+      side={side}
+      content={
+        <>
+          <span>{label}</span>
+          {hint && <KeyHint>{hint}</KeyHint>}
+        </>
+      }
+    >
+      <button
+        ref={ref}
+        type="button"
+        aria-label={label}
+        onClick={onClick}
+        disabled={disabled}
+        className={cn(
+          "inline-flex size-8 items-center justify-center rounded-md text-muted-foreground outline-none hover:bg-accent hover:text-accent-foreground focus-visible:ring-2 focus-visible:ring-ring/50 disabled:pointer-events-none disabled:opacity-40 [&_svg]:size-4",
+          className,
+        )}
+      >
+        {children}
+      </button>
+    </Tooltip>
+  );
+});

@@ -1,0 +1,130 @@
+import {
+  BridgeCancelledError,
+  HttpTransport,
+  type ScriptMessageHandler,
+  type Transport,
+  WindowTransport,
+} from "./transport";
+import type { BridgeEventName, BridgeEvents } from "./types";
+
+export interface CallOptions {
+  // Aborting the signal cancels the call on the back end and rejects its promise.
+  signal?: AbortSignal;
+}
+
+export interface BridgeEvent<T> {
+  data: T;
+}
+
+export class Bridge {
+  private nextId = 1;
+  private readonly prefix = Math.random().toString(36).slice(2, 10);
+
+  constructor(private readonly transport: Transport) {}
+
+  call<T>(name: string, args: unknown[] = [], options: CallOptions = {}): Promise<T> {
+    const callId = `${this.prefix}-${this.nextId++}`;
+    const controller = new AbortController();
+    const outer = options.signal;
+    if (outer?.aborted) return Promise.reject(new BridgeCancelledError());
+    const onAbort = () => {
+      controller.abort();
+      this.transport.cancel(callId);
+    };
+    outer?.addEventListener("abort", onAbort, { once: true });
+    // Dates become ISO 8601 text in UTC with milliseconds through their toJSON.
+    const argsJSON = JSON.stringify(args);
+    return this.transport
+      .call(name, argsJSON, callId, controller.signal)
+      .then(
+        (result) => {
+          if (outer?.aborted) throw new BridgeCancelledError();
+          return result as T;
+        },
+        (err) => {
+          if (outer?.aborted) throw new BridgeCancelledError();
+          throw err;
+        },
+      )
+      .finally(() => outer?.removeEventListener("abort", onAbort));
+  }
+
+  on<K extends BridgeEventName>(name: K, handler: (event: BridgeEvent<BridgeEvents[K]>) => void): () => void {
+    return this.transport.listen(name, (data) => handler({ data: data as BridgeEvents[K] }));
+  }
+}
+
+export function isCancelled(err: unknown): boolean {
+  return err instanceof BridgeCancelledError || (err instanceof Error && err.name === "AbortError");
+}
+
+interface WebkitWindow {
+  webkit?: { messageHandlers?: { zem?: ScriptMessageHandler } };
+}
+
+function detect(): Bridge {
+  const w = globalThis as unknown as WebkitWindow & { location?: Location };
+  const handler = w.webkit?.messageHandlers?.zem;
+  if (handler) {
+    const transport = new WindowTransport(handler);
+    installWindowBehaviour(transport);
+    return new Bridge(transport);
+  }
+  const token = w.location ? (new URLSearchParams(w.location.search).get("token") ?? "") : "";
+  installDropHighlight();
+  return new Bridge(new HttpTransport(token));
+}
+
+let current: Bridge | null = null;
+
+export function bridge(): Bridge {
+  if (!current) current = detect();
+  return current;
+}
+
+// Tests and tools put their own transport in place.
+export function setBridge(next: Bridge | null) {
+  current = next;
+}
+
+const DRAG_EXCLUDED = 'button, input, textarea, select, a, [role="button"], [role="tab"], .no-drag';
+
+function installWindowBehaviour(transport: WindowTransport) {
+  if (typeof document === "undefined") return;
+  document.addEventListener("mousedown", (e) => {
+    if (e.button !== 0 || e.defaultPrevented) return;
+    const target = e.target instanceof Element ? e.target : null;
+    if (!target || !target.closest(".drag") || target.closest(DRAG_EXCLUDED)) return;
+    transport.startDrag();
+  });
+  installDropHighlight();
+}
+
+let dropHighlightInstalled = false;
+
+// Marks the drop target under dragged files; the drop itself is the shell's (window) or ignored (browser).
+function installDropHighlight() {
+  if (dropHighlightInstalled || typeof document === "undefined") return;
+  dropHighlightInstalled = true;
+  let active: HTMLElement | null = null;
+  const setActive = (el: HTMLElement | null) => {
+    if (active === el) return;
+    active?.classList.remove("file-drop-target-active");
+    active = el;
+    active?.classList.add("file-drop-target-active");
+  };
+  const hasFiles = (e: DragEvent) => Array.from(e.dataTransfer?.types ?? []).includes("Files");
+  document.addEventListener("dragover", (e) => {
+    if (!hasFiles(e)) return;
+    e.preventDefault();
+    const target = e.target instanceof Element ? e.target.closest<HTMLElement>("[data-file-drop-target]") : null;
+    setActive(target);
+  });
+  document.addEventListener("dragleave", (e) => {
+    if (e.relatedTarget === null) setActive(null);
+  });
+  document.addEventListener("drop", (e) => {
+    if (hasFiles(e)) e.preventDefault();
+    setActive(null);
+  });
+}

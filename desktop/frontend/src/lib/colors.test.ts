@@ -1,0 +1,49 @@
+import { describe, expect, it } from "vitest";
+import { avatarLetter } from "@/components/person-avatar";
+import { AVATAR_COLORS, avatarColors, fnv1a32, resolveColor } from "./colors";
+
+describe("resolveColor", () => {
+  it.each([
+    ["blue", "#2563EB"],
+    ["slate", "#475569"],
+    ["#a1B2c3", "#a1B2c3"],
+    ["#ABC", undefined],
+    ["#a1b2c3d4", undefined],
+    ["Blue", undefined],
+    ["red", undefined],
+    ["", undefined],
+    [undefined, undefined],
+  ])("%j → %j", (value, color) => {
+    expect(resolveColor(value)).toBe(color);
+  });
+});
+
+describe("avatar colours", () => {
+  it("hashes UTF-8 bytes with 32-bit FNV-1a", () => {
+    expect(fnv1a32("")).toBe(0x811c9dc5);
+    expect(fnv1a32("a")).toBe(0xe40c292c);
+    expect(fnv1a32("foobar")).toBe(0xbf9cf968);
+    // "é" is two bytes in UTF-8, not one UTF-16 unit.
+    expect(fnv1a32("é")).not.toBe(fnv1a32("\u00e9".normalize("NFD")));
+    expect(fnv1a32("é")).toBe(Math.imul(Math.imul(0x811c9dc5 ^ 0xc3, 0x01000193) ^ 0xa9, 0x01000193) >>> 0);
+  });
+
+  it("picks the pair by the lower-cased address", () => {
+    expect(avatarColors("Ada@Example.com")).toBe(avatarColors("ada@example.com"));
+    expect(avatarColors("a")).toBe(AVATAR_COLORS[0xe40c292c % 7]);
+  });
+});
+
+describe("avatarLetter", () => {
+  it.each([
+    ["Ada Lovelace", "ada@example.com", "A"],
+    [undefined, "bob@example.com", "B"],
+    ["", "bob@example.com", "B"],
+    ['"Élodie" <e@example.com>', "e@example.com", "É"],
+    ["  ...  ", "", "?"],
+    [undefined, "-+-@...", "?"],
+    ["42 Club", "x@example.com", "4"],
+  ])("%j / %j → %j", (name, address, letter) => {
+    expect(avatarLetter(name, address)).toBe(letter);
+  });
+});

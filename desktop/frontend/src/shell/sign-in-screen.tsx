@@ -1,0 +1,181 @@
+"use client";
+
+import { ChevronDown } from "lucide-react";
+import { type FormEvent, useEffect, useRef, useState } from "react";
+import { Button } from "@/components/ui/button";
+import { Field, FieldInput, FieldLabel } from "@/components/ui/field";
+import { Spinner } from "@/components/ui/spinner";
+import { api } from "@/lib/bridge/api";
+import { errorText } from "@/lib/errors";
+import { DEFAULT_SERVER_URL } from "@/lib/settings";
+import { cn } from "@/lib/utils";
+import { useApp } from "./app-context";
+
+export function isFirstStepComplete(user: string, password: string) {
+  return user.trim() !== "" && password !== "";
+}
+
+export function isCodeComplete(code: string) {
+  return code.trim().length >= 6;
+}
+
+export function SignInScreen() {
+  const { state, addingAccount, setAddingAccount } = useApp();
+  const [server, setServer] = useState(() => state?.default_server || DEFAULT_SERVER_URL);
+  const [user, setUser] = useState("");
+  const [password, setPassword] = useState("");
+  const [showServer, setShowServer] = useState(false);
+  const [challenge, setChallenge] = useState<string | null>(null);
+  const [code, setCode] = useState("");
+  const [error, setError] = useState("");
+  const [busy, setBusy] = useState(false);
+  const codeField = useRef<HTMLInputElement>(null);
+  const userField = useRef<HTMLInputElement>(null);
+
+  const secondStep = challenge !== null;
+  const complete = secondStep ? isCodeComplete(code) : isFirstStepComplete(user, password);
+
+  useEffect(() => {
+    (secondStep ? codeField : userField).current?.focus();
+  }, [secondStep]);
+
+  const submit = async (e?: FormEvent) => {
+    e?.preventDefault();
+    if (!complete || busy) return;
+    setError("");
+    setBusy(true);
+    try {
+      if (challenge === null) {
+        const answer = await api.SignIn(server, user, password);
+        if (answer) {
+          setCode("");
+          setChallenge(answer);
+        }
+      } else {
+        await api.VerifyCode(server, challenge, code);
+      }
+    } catch (err) {
+      setError(errorText(err));
+    } finally {
+      setBusy(false);
+    }
+  };
+
+  const backToFirstStep = () => {
+    setChallenge(null);
+    setCode("");
+    setError("");
+  };
+
+  return (
+    <div className="drag fixed inset-0 flex items-center justify-center overflow-auto bg-background">
+      <form onSubmit={submit} noValidate className="no-drag flex w-full max-w-[24rem] flex-col gap-4 px-6 py-10">
+        <div
+          aria-hidden
+          className="flex size-[3rem] items-center justify-center rounded-xl bg-brand text-[20px] font-bold text-white"
+        >
+          Z
+        </div>
+        <div>
+          <h1 className="text-[28px] leading-tight font-bold">{secondStep ? "Two-step verification" : "Sign in"}</h1>
+          <p className="mt-1 text-[15px] text-muted-foreground">
+            {secondStep
+              ? "Enter the code from your authenticator app, or a backup code."
+              : "Use your Zem address and password."}
+          </p>
+        </div>
+
+        {secondStep ? (
+          <Field className="flex flex-col gap-1.5">
+            <FieldLabel>Verification code</FieldLabel>
+            <FieldInput
+              ref={codeField}
+              name="code"
+              value={code}
+              onChange={(e) => setCode(e.target.value)}
+              inputMode="numeric"
+              autoComplete="one-time-code"
+              placeholder="123456"
+              className="h-12 text-center text-[22px] tracking-[0.35em]"
+            />
+          </Field>
+        ) : (
+          <>
+            <Field className="flex flex-col gap-1.5">
+              <FieldLabel>Email or username</FieldLabel>
+              <FieldInput
+                ref={userField}
+                name="username"
+                value={user}
+                onChange={(e) => setUser(e.target.value)}
+                autoComplete="username"
+                spellCheck={false}
+                autoCapitalize="none"
+              />
+            </Field>
+            <Field className="flex flex-col gap-1.5">
+              <FieldLabel>Password</FieldLabel>
+              <FieldInput
+                name="password"
+                type="password"
+                value={password}
+                onChange={(e) => setPassword(e.target.value)}
+                autoComplete="current-password"
+              />
+            </Field>
+          </>
+        )}
+
+        {error && (
+          <p role="alert" className="text-[14px] text-now">
+            {error}
+          </p>
+        )}
+
+        <Button type="submit" size="lg" disabled={!complete || busy} className="rounded-full">
+          {busy && <Spinner />}
+          {secondStep ? "Verify" : "Sign in"}
+        </Button>
+
+        <div className="flex flex-col gap-2">
+          {secondStep ? (
+            <Button variant="ghost" onClick={backToFirstStep}>
+              Use a different account
+            </Button>
+          ) : (
+            <>
+              <Button
+                variant="ghost"
+                aria-expanded={showServer}
+                onClick={() => setShowServer((v) => !v)}
+                className="self-start text-muted-foreground"
+              >
+                Server
+                <ChevronDown aria-hidden className={cn("size-4 transition-transform", showServer && "rotate-180")} />
+              </Button>
+              {showServer && (
+                <Field className="flex flex-col gap-1.5">
+                  <FieldLabel>Server address</FieldLabel>
+                  <FieldInput
+                    name="server"
+                    value={server}
+                    onChange={(e) => setServer(e.target.value)}
+                    placeholder={DEFAULT_SERVER_URL}
+                    spellCheck={false}
+                    autoCapitalize="none"
+                    autoComplete="off"
+                  />
+                </Field>
+              )}
+            </>
+          )}
+          {addingAccount && (
+            <Button variant="ghost" onClick={() => setAddingAccount(false)}>
+              Cancel
+            </Button>
+          )}
+        </div>
+      </form>
+    </div>
+  );
+}

@@ -1,0 +1,57 @@
+import type { ConversationView, Draft, Message, PickedAttachment, ReplyMode } from "@/lib/bridge/types";
+
+export type MailView =
+  | { kind: "inbox" }
+  | { kind: "label"; id: string; name: string }
+  | { kind: "folder"; name: string }
+  | { kind: "search"; query: string; title?: string }
+  | { kind: "reminders" }
+  | { kind: "scheduled" };
+
+export const INBOX_VIEW: MailView = { kind: "inbox" };
+
+export type Tab = "mail" | "calendar" | "search";
+
+// The part of a conversation list the shell relies on; the list itself belongs to the mail views.
+export interface ConversationListRef {
+  source: MailView;
+}
+
+export interface OpenThread {
+  conversation: ConversationView;
+  list: ConversationListRef;
+  source: MailView;
+}
+
+export interface SearchOptions {
+  list?: ConversationListRef;
+  conversation?: ConversationView;
+}
+
+export interface SearchRequest extends SearchOptions {
+  key: number;
+  query: string;
+}
+
+export interface ComposeContext {
+  key: number;
+  draft: Draft;
+  threadIDs: string[];
+  attachments: PickedAttachment[];
+  mode?: ReplyMode;
+  original?: Message;
+  sendAt?: Date;
+  remindAt?: Date;
+}
+
+export type ComposePreset = Partial<Omit<ComposeContext, "key">>;
+
+export interface Notice {
+  id: number;
+  message: string;
+  undo?: () => void;
+}
+
+export function emptyDraft(): Draft {
+  return { to: [], cc: [], bcc: [], subject: "", body: "", quoted: "", in_reply_to: "" };
+}

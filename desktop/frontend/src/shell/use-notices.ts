@@ -1,0 +1,58 @@
+import { useCallback, useEffect, useRef, useState } from "react";
+import type { Notice } from "./types";
+
+export const NOTICE_MS = 8000;
+
+export interface Notices {
+  toast: Notice | null;
+  show: (message: string, undo?: () => void) => void;
+  dismissToast: () => void;
+  runUndo: () => void;
+}
+
+export function useNotices(): Notices {
+  const [toast, setToast] = useState<Notice | null>(null);
+  const nextId = useRef(0);
+
+  const show = useCallback((message: string, undo?: () => void) => {
+    nextId.current += 1;
+    setToast({ id: nextId.current, message, undo });
+  }, []);
+
+  const dismissToast = useCallback(() => setToast(null), []);
+
+  const current = useRef(toast);
+  current.current = toast;
+
+  const runUndo = useCallback(() => {
+    const shown = current.current;
+    shown?.undo?.();
+    setToast((t) => (t?.id === shown?.id ? null : t));
+  }, []);
+
+  // Each notice gets its own life: a replacement restarts the clock.
+  useEffect(() => {
+    if (!toast) return;
+    const id = toast.id;
+    const timer = window.setTimeout(() => setToast((t) => (t?.id === id ? null : t)), NOTICE_MS);
+    return () => window.clearTimeout(timer);
+  }, [toast]);
+
+  useEffect(() => {
+    if (!toast?.undo) return;
+    const undo = toast.undo;
+    const id = toast.id;
+    const onKey = (e: KeyboardEvent) => {
+      if (!(e.ctrlKey || e.metaKey) || e.altKey || e.key.toLowerCase() !== "z") return;
+      e.preventDefault();
+      e.stopImmediatePropagation();
+      undo();
+      setToast((t) => (t?.id === id ? null : t));
+    };
+    // Capture phase, so the press is consumed before fields or shortcuts see it.
+    window.addEventListener("keydown", onKey, true);
+    return () => window.removeEventListener("keydown", onKey, true);
+  }, [toast]);
+
+  return { toast, show, dismissToast, runUndo };
+}
