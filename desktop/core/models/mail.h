@@ -3,11 +3,14 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <absl/time/time.h>
 
-// Mail records as the server sends and receives them. Their JSON forms live in json_*.h.
+#include "core/models/schema.h"
+
+// Mail records as the server sends and receives them, each with its JSON keys (codec: json.h).
 namespace zem::models {
 
 using Time = absl::Time;
@@ -19,6 +22,10 @@ struct Mailbox {
   int64_t Total = 0;
   int64_t Unseen = 0;
   bool operator==(const Mailbox&) const = default;
+  static constexpr auto fields() {
+    return std::tuple{Key("id", &Mailbox::ID), Key("name", &Mailbox::Name), Key("total", &Mailbox::Total),
+                      Key("unseen", &Mailbox::Unseen)};
+  }
 };
 
 struct MailLabel {
@@ -31,6 +38,16 @@ struct MailLabel {
   int64_t Total = 0;
   int64_t Unread = 0;
   bool operator==(const MailLabel&) const = default;
+  static constexpr auto fields() {
+    return std::tuple{Key("id", &MailLabel::ID),
+                      Key("name", &MailLabel::Name),
+                      Key("color", &MailLabel::Color, kOpt),
+                      Key("system", &MailLabel::System),
+                      Key("sort_order", &MailLabel::SortOrder, kOpt),
+                      Key("query", &MailLabel::Query, kOpt),
+                      Key("total", &MailLabel::Total),
+                      Key("unread", &MailLabel::Unread)};
+  }
 };
 
 struct MessageLabel {
@@ -39,6 +56,10 @@ struct MessageLabel {
   std::string Color;
   bool System = false;
   bool operator==(const MessageLabel&) const = default;
+  static constexpr auto fields() {
+    return std::tuple{Key("id", &MessageLabel::ID), Key("name", &MessageLabel::Name),
+                      Key("color", &MessageLabel::Color, kOpt), Key("system", &MessageLabel::System)};
+  }
 };
 
 struct MessageSummary {
@@ -56,6 +77,21 @@ struct MessageSummary {
   std::string Mailbox;
   std::string MessageID;
   bool operator==(const MessageSummary&) const = default;
+  static constexpr auto fields() {
+    return std::tuple{Key("id", &MessageSummary::ID),
+                      Key("uid", &MessageSummary::UID),
+                      Key("subject", &MessageSummary::Subject, kOpt),
+                      Key("from", &MessageSummary::From, kOpt),
+                      Key("to", &MessageSummary::To, kOpt),
+                      Key("date", &MessageSummary::Date, kOpt),
+                      Key("size", &MessageSummary::Size, kOpt),
+                      Key("flags", &MessageSummary::Flags),
+                      Key("labels", &MessageSummary::Labels, kOpt),
+                      Key("snippet", &MessageSummary::Snippet, kOpt),
+                      Key("has_attachments", &MessageSummary::HasAttachments, kOpt),
+                      Key("mailbox", &MessageSummary::Mailbox, kOpt),
+                      Key("message_id", &MessageSummary::MessageID, kOpt)};
+  }
 };
 
 struct Attachment {
@@ -64,6 +100,10 @@ struct Attachment {
   std::string ContentType;
   int64_t Size = 0;
   bool operator==(const Attachment&) const = default;
+  static constexpr auto fields() {
+    return std::tuple{Key("index", &Attachment::Index), Key("filename", &Attachment::Filename),
+                      Key("content_type", &Attachment::ContentType), Key("size", &Attachment::Size)};
+  }
 };
 
 struct Unsubscribe {
@@ -72,6 +112,10 @@ struct Unsubscribe {
   std::string URL;
   std::string Host;
   bool operator==(const Unsubscribe&) const = default;
+  static constexpr auto fields() {
+    return std::tuple{Key("one_click", &Unsubscribe::OneClick), Key("mailto", &Unsubscribe::Mailto),
+                      Key("url", &Unsubscribe::URL, kOpt), Key("host", &Unsubscribe::Host, kOpt)};
+  }
 };
 
 struct Message {
@@ -90,6 +134,22 @@ struct Message {
   std::string BodyHTML;
   std::optional<zem::models::Unsubscribe> Unsubscribe;
   bool operator==(const Message&) const = default;
+  static constexpr auto fields() {
+    return std::tuple{Key("id", &Message::ID),
+                      Key("uid", &Message::UID),
+                      Key("message_id", &Message::MessageID, kOpt),
+                      Key("subject", &Message::Subject, kOpt),
+                      Key("from", &Message::From, kOpt),
+                      Key("to", &Message::To, kOpt),
+                      Key("cc", &Message::Cc, kOpt),
+                      Key("date", &Message::Date, kOpt),
+                      Key("flags", &Message::Flags),
+                      Key("labels", &Message::Labels, kOpt),
+                      Key("attachments", &Message::Attachments, kOpt),
+                      Key("body_text", &Message::BodyText, kOpt),
+                      Key("body_html", &Message::BodyHTML, kOpt),
+                      Key("unsubscribe", &Message::Unsubscribe, kOpt)};
+  }
 };
 
 struct MessagePage {
@@ -100,6 +160,11 @@ struct MessagePage {
   int64_t Limit = 0;
   int64_t Offset = 0;
   bool operator==(const MessagePage&) const = default;
+  static constexpr auto fields() {
+    return std::tuple{Key("messages", &MessagePage::Messages), Key("related", &MessagePage::Related, kOpt),
+                      Key("count", &MessagePage::Count, kOpt), Key("unseen", &MessagePage::Unseen, kOpt),
+                      Key("limit", &MessagePage::Limit, kOpt), Key("offset", &MessagePage::Offset, kOpt)};
+  }
 };
 
 struct SearchPage {
@@ -108,6 +173,10 @@ struct SearchPage {
   int64_t Limit = 0;
   int64_t Offset = 0;
   bool operator==(const SearchPage&) const = default;
+  static constexpr auto fields() {
+    return std::tuple{Key("messages", &SearchPage::Messages), Key("count", &SearchPage::Count, kOpt),
+                      Key("limit", &SearchPage::Limit, kOpt), Key("offset", &SearchPage::Offset, kOpt)};
+  }
 };
 
 struct ThreadDiscussion {
@@ -117,6 +186,11 @@ struct ThreadDiscussion {
   bool Unread = false;
   int64_t CommentCount = 0;
   bool operator==(const ThreadDiscussion&) const = default;
+  static constexpr auto fields() {
+    return std::tuple{Key("id", &ThreadDiscussion::ID), Key("subject", &ThreadDiscussion::Subject),
+                      Key("is_owner", &ThreadDiscussion::IsOwner), Key("unread", &ThreadDiscussion::Unread),
+                      Key("comment_count", &ThreadDiscussion::CommentCount)};
+  }
 };
 
 struct Thread {
@@ -124,6 +198,10 @@ struct Thread {
   std::vector<ThreadDiscussion> Discussions;
   bool CanDiscuss = false;
   bool operator==(const Thread&) const = default;
+  static constexpr auto fields() {
+    return std::tuple{Key("messages", &Thread::Messages), Key("discussions", &Thread::Discussions),
+                      Key("can_discuss", &Thread::CanDiscuss)};
+  }
 };
 
 struct MovedMessage {
@@ -131,6 +209,10 @@ struct MovedMessage {
   int64_t UID = 0;
   std::string Mailbox;
   bool operator==(const MovedMessage&) const = default;
+  static constexpr auto fields() {
+    return std::tuple{Key("id", &MovedMessage::ID), Key("uid", &MovedMessage::UID),
+                      Key("mailbox", &MovedMessage::Mailbox)};
+  }
 };
 
 }  // namespace zem::models

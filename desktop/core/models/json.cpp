@@ -1,0 +1,24 @@
+#include "core/models/json.h"
+
+#include <cstdio>
+
+namespace zem::models {
+
+std::string ApiTime(absl::Time t) {
+  const absl::CivilSecond s = absl::ToCivilSecond(t, absl::UTCTimeZone());
+  char buf[48];
+  // %04 keeps the year at four digits before the year 1000, where the usual formatters shorten it.
+  const int n =
+      std::snprintf(buf, sizeof buf, "%04lld-%02d-%02dT%02d:%02d:%02dZ", static_cast<long long>(s.year()),
+                    s.month(), s.day(), s.hour(), s.minute(), s.second());
+  return std::string(buf, n > 0 ? static_cast<std::size_t>(n) : 0);
+}
+
+namespace detail {
+
+std::string dump(const nlohmann::ordered_json& value) {
+  return value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+}  // namespace detail
+}  // namespace zem::models
