@@ -21,7 +21,8 @@ function isTextTarget(el: Element | null): boolean {
     const nonText = ["button", "checkbox", "radio", "submit", "reset", "range", "color", "file", "image"];
     return !nonText.includes(el.type);
   }
-  return el instanceof HTMLElement && el.isContentEditable;
+  if (el instanceof HTMLElement && el.isContentEditable) return true;
+  return el.closest('[contenteditable]:not([contenteditable="false"])') !== null;
 }
 
 export function overlayOpen(doc: Document = document): boolean {

@@ -1,0 +1,51 @@
+import { act, render, screen, waitFor } from "@testing-library/react";
+import { beforeEach, describe, expect, it } from "vitest";
+import { resetPictureCache } from "@/lib/picture-cache";
+import { deferred, installFakeBridge } from "@/test/fake-bridge";
+import { PersonAvatar } from "./person-avatar";
+
+const PNG = "data:image/png;base64,iVBORw0KGgo=";
+
+describe("PersonAvatar and the picture cache", () => {
+  beforeEach(() => resetPictureCache());
+
+  it("two avatars of one address cause one call and both show the picture", async () => {
+    const answer = deferred<string>();
+    const fake = installFakeBridge({ Avatar: () => answer.promise });
+    const { container } = render(
+      <>
+        <PersonAvatar address="Ada@Example.com" name="Ada" />
+        <PersonAvatar address="ada@example.com" size={22} />
+      </>,
+    );
+    expect(fake.callsOf("Avatar")).toHaveLength(1);
+    expect(container.querySelectorAll("img")).toHaveLength(0);
+    await act(async () => answer.resolve(PNG));
+    await waitFor(() => expect(container.querySelectorAll("img")).toHaveLength(2));
+    for (const img of container.querySelectorAll("img")) expect(img.getAttribute("src")).toBe(PNG);
+    expect(fake.callsOf("Avatar")).toHaveLength(1);
+  });
+
+  it("a fresh entry is not asked again; a failure shows the letter", async () => {
+    const fake = installFakeBridge({
+      Avatar: () => Promise.reject(new Error("Can’t reach the mail server. Check your connection.")),
+    });
+    const first = render(<PersonAvatar address="bob@example.com" />);
+    await waitFor(() => expect(fake.callsOf("Avatar")).toHaveLength(1));
+    first.unmount();
+    const { container } = render(<PersonAvatar address="bob@example.com" name="Bob" size={40} />);
+    await act(async () => undefined);
+    expect(fake.callsOf("Avatar")).toHaveLength(1);
+    const disc = container.querySelector("span")!;
+    expect(disc.textContent).toBe("B");
+    expect(disc.getAttribute("aria-hidden")).toBe("true");
+    expect(disc.style.width).toBe("40px");
+    expect(disc.style.fontSize).toBe(`${40 * 0.42}px`);
+  });
+
+  it("shows ? when neither name nor address has a letter or digit", () => {
+    installFakeBridge({ Avatar: () => "" });
+    render(<PersonAvatar address="-@." name="..." />);
+    expect(screen.getByText("?")).toBeInTheDocument();
+  });
+});
