@@ -3,6 +3,21 @@
 #include "core/common/unicode.h"
 
 namespace zem::address {
+namespace {
+
+// Settles plain ASCII ends without decoding (the common case); other ends take the Unicode trim.
+std::string_view trim(std::string_view s) {
+  const auto asciiSpace = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+  while (!s.empty() && asciiSpace(s.front())) s.remove_prefix(1);
+  while (!s.empty() && asciiSpace(s.back())) s.remove_suffix(1);
+  if (!s.empty() &&
+      (static_cast<unsigned char>(s.front()) >= 0x80 || static_cast<unsigned char>(s.back()) >= 0x80)) {
+    return text::TrimSpace(s);
+  }
+  return s;
+}
+
+}  // namespace
 
 std::string Address::Formatted() const {
   if (Name.empty()) return Email;
@@ -16,19 +31,22 @@ std::string Address::Formatted() const {
   return "\"" + name + "\" <" + Email + ">";
 }
 
-Address ParseAddress(std::string_view item) {
-  const std::string_view s = text::TrimSpace(item);
+AddressView ParseAddressView(std::string_view item) {
+  const std::string_view s = trim(item);
   const size_t open = s.rfind('<');
   const size_t close = s.rfind('>');
-  if (open == std::string_view::npos || close == std::string_view::npos || close < open) {
-    return Address{"", std::string(s)};
+  if (open == std::string_view::npos || close == std::string_view::npos || close < open) return {{}, s};
+  AddressView a{trim(s.substr(0, open)), trim(s.substr(open + 1, close - open - 1))};
+  if (a.Name.size() >= 2 && a.Name.front() == '"' && a.Name.back() == '"') {
+    a.Name = a.Name.substr(1, a.Name.size() - 2);
   }
-  Address a;
-  a.Email = std::string(text::TrimSpace(s.substr(open + 1, close - open - 1)));
-  std::string_view name = text::TrimSpace(s.substr(0, open));
-  if (name.size() >= 2 && name.front() == '"' && name.back() == '"') name = name.substr(1, name.size() - 2);
-  if (name != a.Email) a.Name = std::string(name);
+  if (a.Name == a.Email) a.Name = {};
   return a;
+}
+
+Address ParseAddress(std::string_view item) {
+  const AddressView a = ParseAddressView(item);
+  return Address{std::string(a.Name), std::string(a.Email)};
 }
 
 std::vector<Address> ParseAddressList(std::string_view header) {
@@ -57,7 +75,7 @@ std::vector<Address> ParseAddressList(std::string_view header) {
   items.push_back(std::move(current));
 
   for (const std::string& item : items) {
-    const std::string_view trimmed = text::TrimSpace(item);
+    const std::string_view trimmed = trim(item);
     if (trimmed.empty()) continue;
     Address a = ParseAddress(trimmed);
     if (!a.Email.empty()) out.push_back(std::move(a));

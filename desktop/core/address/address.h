@@ -23,6 +23,13 @@ struct Address {
 // One header item such as `"Lee, Ann" <ann@example.com>` or a bare address.
 Address ParseAddress(std::string_view item);
 
+// ParseAddress without copying: both parts are views into the item.
+struct AddressView {
+  std::string_view Name;
+  std::string_view Email;
+};
+AddressView ParseAddressView(std::string_view item);
+
 // A whole header value: items separated by commas or semicolons outside quotes and angle brackets.
 // Items that yield no address are skipped; duplicates are kept, in input order.
 std::vector<Address> ParseAddressList(std::string_view header);

@@ -72,6 +72,9 @@ TEST(AddressTest, ParseAddress) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.in);
     EXPECT_EQ(ParseAddress(c.in), c.want);
+    const AddressView view = ParseAddressView(c.in);
+    EXPECT_EQ(view.Name, c.want.Name);
+    EXPECT_EQ(view.Email, c.want.Email);
   }
 }
 

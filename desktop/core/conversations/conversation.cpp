@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <numeric>
-#include <unordered_map>
-#include <unordered_set>
+
+#include <absl/container/flat_hash_map.h>
+#include <absl/container/flat_hash_set.h>
 
 #include "core/address/address.h"
 #include "core/common/unicode.h"
@@ -20,50 +21,84 @@ absl::Time sortTime(const MessageSummary& m) {
   return m.Date.value_or(absl::InfinitePast());
 }
 
-// Orders indices into `messages` newest first, keeping the given order among equal dates.
-void sortNewestFirst(std::vector<size_t>& order, const std::vector<MessageSummary>& messages) {
-  std::stable_sort(order.begin(), order.end(),
-                   [&](size_t a, size_t b) { return sortTime(messages[a]) > sortTime(messages[b]); });
+bool newerThan(const MessageSummary& a, const MessageSummary& b) {
+  return sortTime(a) > sortTime(b);
 }
 
-std::string groupKey(const MessageSummary& m) {
-  std::string base = text::ToLower(BaseSubject(m.Subject));
-  if (base.empty()) return "id:" + m.ID;
-  return "subject:" + base;
-}
-
-// Shared by the copying and the moving Group; `take(i)` yields the i-th message.
-template <class Take>
-std::vector<Conversation> group(const std::vector<MessageSummary>& messages, Take take) {
-  std::unordered_set<std::string_view> seenIDs;
-  seenIDs.reserve(messages.size());
-  std::unordered_map<std::string, size_t> slotOfKey;
-  std::vector<std::string> keys;
-  std::vector<std::vector<size_t>> members;
-  for (size_t i = 0; i < messages.size(); ++i) {
-    if (!seenIDs.insert(messages[i].ID).second) continue;
-    auto [it, inserted] = slotOfKey.try_emplace(groupKey(messages[i]), keys.size());
-    if (inserted) {
-      keys.push_back(it->first);
-      members.emplace_back();
+// Appends the Unicode lower case of s, sparing the decoder for plain ASCII.
+void appendLower(std::string& out, std::string_view s) {
+  for (char c : s) {
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      out += text::ToLower(s);
+      return;
     }
-    members[it->second].push_back(i);
+  }
+  for (char c : s) out.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c);
+}
+
+void setGroupKey(std::string& key, const MessageSummary& m) {
+  key.clear();
+  const std::string_view base = BaseSubjectView(m.Subject);
+  if (base.empty()) {
+    key.append("id:").append(m.ID);
+  } else {
+    key.append("subject:");
+    appendLower(key, base);
+  }
+}
+
+std::vector<Conversation> group(std::vector<MessageSummary>& messages) {
+  constexpr size_t kSkipped = static_cast<size_t>(-1);
+  const size_t n = messages.size();
+
+  // Pass 1: the slot of every message, slots numbered in order of first appearance.
+  absl::flat_hash_set<std::string_view> seenIDs;
+  seenIDs.reserve(n);
+  absl::flat_hash_map<std::string, size_t> slotOfKey;
+  std::vector<std::string> keys;
+  std::vector<size_t> slotOf(n, kSkipped);
+  std::vector<size_t> sizes;
+  std::string key;
+  for (size_t i = 0; i < n; ++i) {
+    if (!seenIDs.insert(messages[i].ID).second) continue;
+    setGroupKey(key, messages[i]);
+    auto [it, inserted] = slotOfKey.try_emplace(key, keys.size());
+    if (inserted) {
+      keys.push_back(key);
+      sizes.push_back(0);
+    }
+    slotOf[i] = it->second;
+    ++sizes[it->second];
   }
 
-  for (std::vector<size_t>& m : members) sortNewestFirst(m, messages);
-  std::vector<size_t> slots(keys.size());
-  std::iota(slots.begin(), slots.end(), size_t{0});
-  std::stable_sort(slots.begin(), slots.end(), [&](size_t a, size_t b) {
-    return sortTime(messages[members[a].front()]) > sortTime(messages[members[b].front()]);
-  });
+  // Pass 2: message indices laid out slot by slot (a counting sort keeps input order within a slot),
+  // then each slot's range sorted newest first.
+  const size_t slots = keys.size();
+  std::vector<size_t> begin(slots + 1, 0);
+  for (size_t s = 0; s < slots; ++s) begin[s + 1] = begin[s] + sizes[s];
+  std::vector<size_t> members(begin[slots]);
+  std::vector<size_t> fill(begin.begin(), begin.end() - 1);
+  for (size_t i = 0; i < n; ++i) {
+    if (slotOf[i] != kSkipped) members[fill[slotOf[i]]++] = i;
+  }
+  const auto newer = [&](size_t a, size_t b) { return newerThan(messages[a], messages[b]); };
+  for (size_t s = 0; s < slots; ++s) {
+    std::stable_sort(members.begin() + static_cast<ptrdiff_t>(begin[s]),
+                     members.begin() + static_cast<ptrdiff_t>(begin[s + 1]), newer);
+  }
 
-  std::vector<Conversation> out(slots.size());
-  for (size_t k = 0; k < slots.size(); ++k) {
+  std::vector<size_t> order(slots);
+  std::iota(order.begin(), order.end(), size_t{0});
+  std::stable_sort(order.begin(), order.end(),
+                   [&](size_t a, size_t b) { return newer(members[begin[a]], members[begin[b]]); });
+
+  std::vector<Conversation> out(slots);
+  for (size_t k = 0; k < slots; ++k) {
+    const size_t s = order[k];
     Conversation& c = out[k];
-    c.ID = std::move(keys[slots[k]]);
-    const std::vector<size_t>& idx = members[slots[k]];
-    c.Messages.reserve(idx.size());
-    for (size_t i : idx) c.Messages.push_back(take(i));
+    c.ID = std::move(keys[s]);
+    c.Messages.reserve(sizes[s]);
+    for (size_t j = begin[s]; j < begin[s + 1]; ++j) c.Messages.push_back(std::move(messages[members[j]]));
   }
   return out;
 }
@@ -71,9 +106,8 @@ std::vector<Conversation> group(const std::vector<MessageSummary>& messages, Tak
 }  // namespace
 
 std::string Conversation::Subject() const {
-  std::string s = BaseSubject(Messages.back().Subject);
-  if (s.empty()) return std::string(kNoSubject);
-  return s;
+  const std::string_view s = BaseSubjectView(Messages.back().Subject);
+  return std::string(s.empty() ? kNoSubject : s);
 }
 
 bool Conversation::IsUnread() const {
@@ -99,39 +133,43 @@ std::string Conversation::Snippet() const {
 }
 
 std::vector<models::MessageLabel> Conversation::Labels() const {
+  // A conversation carries few distinct labels, so a scan of those taken beats a hash set.
   std::vector<models::MessageLabel> out;
-  std::unordered_set<std::string_view> taken;
   for (const MessageSummary& m : Messages) {
     for (const models::MessageLabel& label : m.Labels) {
-      if (label.System || !taken.insert(label.ID).second) continue;
-      out.push_back(label);
+      if (label.System) continue;
+      const bool taken = std::any_of(out.begin(), out.end(),
+                                     [&](const models::MessageLabel& l) { return l.ID == label.ID; });
+      if (!taken) out.push_back(label);
     }
   }
   return out;
 }
 
 std::string Conversation::Participants(std::string_view me) const {
-  const std::string meLower = text::ToLower(me);
-  std::vector<std::string> entries;
-  std::unordered_set<std::string> seen;
+  std::string meLower;
+  appendLower(meLower, me);
+  struct Entry {
+    std::string_view name;  // a view into a message's From
+    bool isMe;
+  };
+  std::vector<Entry> entries;
+  absl::flat_hash_set<std::string> seen;
+  std::string lower;
   for (auto it = Messages.rbegin(); it != Messages.rend(); ++it) {
-    address::Address from = address::ParseAddress(it->From);
+    const address::AddressView from = address::ParseAddressView(it->From);
     if (from.Email.empty()) continue;
-    std::string lower = text::ToLower(from.Email);
-    const bool isMe = lower == meLower;
-    if (!seen.insert(std::move(lower)).second) continue;
-    if (isMe) {
-      entries.emplace_back("me");
-    } else {
-      entries.push_back(from.Name.empty() ? std::move(from.Email) : std::move(from.Name));
-    }
+    lower.clear();
+    appendLower(lower, from.Email);
+    if (!seen.insert(lower).second) continue;
+    entries.push_back({from.Name.empty() ? from.Email : from.Name, lower == meLower});
   }
   if (entries.empty()) return {};
-  if (entries.size() == 1) return std::move(entries.front());
+  if (entries.size() == 1) return entries.front().isMe ? "me" : std::string(entries.front().name);
   std::string out;
-  for (const std::string& e : entries) {
+  for (const Entry& e : entries) {
     if (!out.empty()) out += ", ";
-    out += address::FirstName(e);
+    out += e.isMe ? "me" : address::FirstName(e.name);
   }
   return out;
 }
@@ -179,7 +217,8 @@ ConversationView Conversation::View(std::string_view me) && {
 Conversation NewConversation(std::string id, const std::vector<MessageSummary>& messages) {
   std::vector<size_t> order(messages.size());
   std::iota(order.begin(), order.end(), size_t{0});
-  sortNewestFirst(order, messages);
+  std::stable_sort(order.begin(), order.end(),
+                   [&](size_t a, size_t b) { return newerThan(messages[a], messages[b]); });
   Conversation c{std::move(id), {}};
   c.Messages.reserve(messages.size());
   for (size_t i : order) c.Messages.push_back(messages[i]);
@@ -187,11 +226,13 @@ Conversation NewConversation(std::string id, const std::vector<MessageSummary>& 
 }
 
 std::vector<Conversation> Group(const std::vector<MessageSummary>& messages) {
-  return group(messages, [&](size_t i) -> const MessageSummary& { return messages[i]; });
+  // One copy in input order reads memory sequentially; copying straight into the groups reads it at random
+  // and costs twice as much.
+  return Group(std::vector<MessageSummary>(messages));
 }
 
 std::vector<Conversation> Group(std::vector<MessageSummary>&& messages) {
-  return group(messages, [&](size_t i) -> MessageSummary&& { return std::move(messages[i]); });
+  return group(messages);
 }
 
 }  // namespace zem::conversations

@@ -17,6 +17,8 @@ TEST(BaseSubjectTest, StripsReplyAndForwardPrefixes) {
       {"re:re:RE:  Fw :fwd:Lunch", "Lunch"},
       {"  Re :\tLunch  ", "Lunch"},
       {"\u00a0Re: Lunch\u2003", "Lunch"},
+      {" \u00a0 Re: Caf\u00e9 \u2003\t", "Caf\u00e9"},
+      {"\u00e9t\u00e9", "\u00e9t\u00e9"},
       {"Re:", ""},
       {"Re: Fwd:   ", ""},
       {"", ""},
