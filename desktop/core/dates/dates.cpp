@@ -72,16 +72,16 @@ std::vector<TimePreset> Presets(absl::Time now, absl::TimeZone tz) {
   if (n.hour() < 18) {
     absl::Time later = truncateToHour(now + absl::Hours(3), tz);
     if (later < now + absl::Hours(1)) later = now + absl::Hours(1);
-    out.push_back({"later", "Later today", later, tz});
+    out.push_back({"later", "Later today", later});
   }
-  out.push_back({"tomorrow", "Tomorrow", dayAt(today, 1, 8, tz), tz});
+  out.push_back({"tomorrow", "Tomorrow", dayAt(today, 1, 8, tz)});
 
   const int w = (weekdayFromMonday(today) + 1) % 7;  // Sunday 0 … Saturday 6
-  if (w != 6 && w != 0) out.push_back({"weekend", "This weekend", dayAt(today, 6 - w, 9, tz), tz});
+  if (w != 6 && w != 0) out.push_back({"weekend", "This weekend", dayAt(today, 6 - w, 9, tz)});
 
   int k = (8 - w) % 7;
   if (k == 0) k = 7;
-  out.push_back({"nextweek", "Next week", dayAt(today, k, 8, tz), tz});
+  out.push_back({"nextweek", "Next week", dayAt(today, k, 8, tz)});
   return out;
 }
 

@@ -3,9 +3,12 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <absl/time/time.h>
+
+#include "core/models/schema.h"
 
 // Dates in words and ready-made future times. Every function takes "now" and the zone as
 // arguments so that callers (and tests) choose the clock.
@@ -15,9 +18,13 @@ struct TimePreset {
   std::string ID;     // "later", "tomorrow", "weekend" or "nextweek"
   std::string Title;  // "Later today", "Tomorrow", "This weekend" or "Next week"
   absl::Time Date;
-  // The zone Date was computed in; its JSON form carries that zone's offset.
-  absl::TimeZone Zone;
-  bool operator==(const TimePreset& o) const { return ID == o.ID && Title == o.Title && Date == o.Date; }
+  bool operator==(const TimePreset&) const = default;
+
+  static constexpr auto fields() {
+    using models::Key;
+    return std::tuple{Key("id", &TimePreset::ID), Key("title", &TimePreset::Title),
+                      Key("date", &TimePreset::Date)};
+  }
 };
 
 // "Tue, Mar 5 at 9:07 AM" in the zone; empty when there is no time.

@@ -3,6 +3,8 @@
 #include <absl/time/civil_time.h>
 #include <gtest/gtest.h>
 
+#include "core/models/json.h"
+
 namespace zem::dates {
 namespace {
 
@@ -145,7 +147,7 @@ TEST(Dates, PresetsFollowTheClockAndTheWeekday) {
   }
 }
 
-TEST(Dates, PresetTitlesAndZone) {
+TEST(Dates, PresetTitlesAndJSON) {
   const absl::TimeZone ny = zone("America/New_York");
   const auto ps = Presets(at(ny, 2026, 3, 9, 9, 0), ny);
   ASSERT_EQ(ps.size(), 4u);
@@ -153,7 +155,10 @@ TEST(Dates, PresetTitlesAndZone) {
   EXPECT_EQ(ps[1].Title, "Tomorrow");
   EXPECT_EQ(ps[2].Title, "This weekend");
   EXPECT_EQ(ps[3].Title, "Next week");
-  for (const auto& p : ps) EXPECT_EQ(p.Zone, ny);
+  EXPECT_EQ(models::Encode(ps[0]), R"({"id":"later","title":"Later today","date":"2026-03-09T16:00:00Z"})");
+  auto back = models::Decode<TimePreset>(models::Encode(ps[3]));
+  ASSERT_TRUE(back.ok());
+  EXPECT_EQ(*back, ps[3]);
 }
 
 TEST(Dates, LaterTodayCutsToTheHourOnTheZonesClock) {

@@ -2,7 +2,10 @@
 
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
+
+#include "core/models/schema.h"
 
 // Text rules of the search box: what is being typed, and how chips and chosen addresses are
 // put into the query.
@@ -13,6 +16,12 @@ struct SearchPartial {
   std::string PersonOperator;  // "from" or "to" while that operator's value is typed; else empty
   std::string Term;            // the text to look up contacts with; empty when no word is typed
   bool operator==(const SearchPartial&) const = default;
+
+  static constexpr auto fields() {
+    using models::Key;
+    return std::tuple{Key("person_operator", &SearchPartial::PersonOperator),
+                      Key("term", &SearchPartial::Term)};
+  }
 };
 
 SearchPartial PartialSearch(std::string_view query);

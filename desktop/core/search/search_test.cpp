@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/models/json.h"
+
 namespace zem::search {
 namespace {
 
@@ -69,6 +71,14 @@ TEST(Search, ChipsAreFixed) {
   EXPECT_EQ(chips, want);
   chips[0] = "changed";
   EXPECT_EQ(SearchChips(), want);
+}
+
+TEST(Search, PartialJSONWritesBothKeys) {
+  EXPECT_EQ(models::Encode(SearchPartial{"from", "an"}), R"({"person_operator":"from","term":"an"})");
+  EXPECT_EQ(models::Encode(SearchPartial{}), R"({"person_operator":"","term":""})");
+  auto back = models::Decode<SearchPartial>(R"({"term":"is:unr","person_operator":"to"})");
+  ASSERT_TRUE(back.ok());
+  EXPECT_EQ(*back, (SearchPartial{"to", "is:unr"}));
 }
 
 }  // namespace

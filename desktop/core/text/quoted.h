@@ -2,7 +2,10 @@
 
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
+
+#include "core/models/schema.h"
 
 namespace zem::text {
 
@@ -11,6 +14,11 @@ struct QuotedSplit {
   std::string Visible;
   std::string Quoted;  // empty when no tail was found
   bool operator==(const QuotedSplit&) const = default;
+
+  static constexpr auto fields() {
+    using models::Key;
+    return std::tuple{Key("visible", &QuotedSplit::Visible), Key("quoted", &QuotedSplit::Quoted)};
+  }
 };
 
 // Finds the tail: an attribution line ("On … wrote:"), a forward or original-message separator,

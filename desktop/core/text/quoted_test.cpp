@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/models/json.h"
+
 namespace zem::text {
 namespace {
 
@@ -88,6 +90,12 @@ TEST(SplitQuoted, AllQuoted) {
   EXPECT_TRUE(allQuoted({"> a", "", "  ", " >b", "\u00A0>c"}));
   EXPECT_FALSE(allQuoted({"> a", "b"}));
   EXPECT_FALSE(allQuoted({"a>"}));
+}
+
+TEST(SplitQuoted, JSONWritesBothKeys) {
+  EXPECT_EQ(models::Encode(SplitQuoted("Yes\nOn Mon, Bo wrote:\n> hi")),
+            R"({"visible":"Yes","quoted":"On Mon, Bo wrote:\n> hi"})");
+  EXPECT_EQ(models::Encode(SplitQuoted("")), R"({"visible":"","quoted":""})");
 }
 
 }  // namespace
