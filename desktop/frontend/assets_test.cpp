@@ -1,0 +1,59 @@
+#include "frontend/assets.h"
+
+#include <gtest/gtest.h>
+#include <re2/re2.h>
+
+#include <string>
+
+namespace zem::frontend {
+namespace {
+
+TEST(FrontendAssets, IndexPageIsEmbeddedUnderBothPaths) {
+  const Asset* index = FindAsset("/index.html");
+  ASSERT_NE(index, nullptr);
+  EXPECT_EQ(index->content_type, "text/html; charset=utf-8");
+  EXPECT_NE(index->data.find("<title>Zem Mail</title>"), std::string_view::npos);
+  EXPECT_EQ(FindAsset("/"), index);
+}
+
+TEST(FrontendAssets, UnknownPathsAreMissing) {
+  EXPECT_EQ(FindAsset(""), nullptr);
+  EXPECT_EQ(FindAsset("/nope.js"), nullptr);
+  EXPECT_EQ(FindAsset("index.html"), nullptr);
+  EXPECT_EQ(FindAsset("/index.html/"), nullptr);
+}
+
+// Every script and style sheet the page names must be there, byte for byte non-empty, with its type.
+TEST(FrontendAssets, EveryFileThePageNamesIsEmbedded) {
+  const Asset* index = FindAsset("/index.html");
+  ASSERT_NE(index, nullptr);
+  re2::StringPiece input(index->data.data(), index->data.size());
+  std::string path;
+  int scripts = 0;
+  int styles = 0;
+  RE2 ref("(?:src|href)=\"(/_next/[^\"?#]+)\"");
+  while (RE2::FindAndConsume(&input, ref, &path)) {
+    const Asset* asset = FindAsset(path);
+    ASSERT_NE(asset, nullptr) << path;
+    EXPECT_FALSE(asset->data.empty()) << path;
+    if (path.ends_with(".js")) {
+      ++scripts;
+      EXPECT_EQ(asset->content_type, "text/javascript; charset=utf-8") << path;
+    } else if (path.ends_with(".css")) {
+      ++styles;
+      EXPECT_EQ(asset->content_type, "text/css; charset=utf-8") << path;
+    }
+  }
+  EXPECT_GT(scripts, 0);
+  EXPECT_GE(styles, 1);
+}
+
+TEST(FrontendAssets, IconIsAPicture) {
+  const Asset* icon = FindAsset("/icon.png");
+  ASSERT_NE(icon, nullptr);
+  EXPECT_EQ(icon->content_type, "image/png");
+  EXPECT_EQ(icon->data.substr(0, 8), std::string_view("\x89PNG\r\n\x1a\n", 8));
+}
+
+}  // namespace
+}  // namespace zem::frontend
