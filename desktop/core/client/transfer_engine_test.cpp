@@ -1,0 +1,190 @@
+#include "core/client/transfer_engine.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "core/client/scripted_server.h"
+
+namespace zem::client {
+namespace {
+
+using zem::testing::RecordedRequest;
+using zem::testing::Reply;
+using zem::testing::ScriptedServer;
+
+// Holds a handler until the test lets it go (or a few seconds pass, so a failing test still ends).
+struct Gate {
+  Notification arrived;
+  Notification release;
+  Reply hold(Reply reply) {
+    arrived.Notify();
+    release.WaitForNotification(Context().WithTimeout(absl::Seconds(5)));
+    return reply;
+  }
+};
+
+class TransferEngineTest : public ::testing::Test {
+ protected:
+  ScriptedServer server;
+  std::shared_ptr<TransferEngine> engine = TransferEngine::Create();
+};
+
+TEST_F(TransferEngineTest, SendsMethodHeadersAndBodyAndReadsTheWholeAnswer) {
+  server.on("PATCH", "/x", Reply::Json(201, R"({"ok":true})"));
+  HttpRequest req;
+  req.Method = "PATCH";
+  req.URL = server.url() + "/x?a=1";
+  req.Headers = {"Accept: application/json", "Content-Type: application/json"};
+  req.Body = R"({"k":"v"})";
+  auto res = engine->Perform(Context(), req);
+  ASSERT_TRUE(res.ok()) << res.error().text();
+  EXPECT_EQ(res->Status, 201);
+  EXPECT_EQ(res->StatusLine, "201 Created");
+  EXPECT_EQ(res->Body, R"({"ok":true})");
+
+  RecordedRequest got = server.last();
+  EXPECT_EQ(got.method, "PATCH");
+  EXPECT_EQ(got.target, "/x?a=1");
+  EXPECT_EQ(got.header("accept"), "application/json");
+  EXPECT_EQ(got.header("content-type"), "application/json");
+  EXPECT_EQ(got.header("expect"), "");
+  EXPECT_EQ(got.body, R"({"k":"v"})");
+}
+
+TEST_F(TransferEngineTest, MethodsWithoutBodies) {
+  for (const char* method : {"GET", "DELETE", "POST"}) {
+    server.on(method, "/m", Reply::Json(200, method));
+    HttpRequest req;
+    req.Method = method;
+    req.URL = server.url() + "/m";
+    auto res = engine->Perform(Context(), req);
+    ASSERT_TRUE(res.ok()) << method << ": " << res.error().text();
+    EXPECT_EQ(res->Body, method);
+    EXPECT_EQ(server.last().method, method);
+    EXPECT_EQ(server.last().body, "");
+  }
+}
+
+TEST_F(TransferEngineTest, TransportFailuresAreNetworkErrors) {
+  int closed_port;
+  {
+    ScriptedServer gone;
+    closed_port = gone.port();
+  }
+  for (std::string url : {"http://127.0.0.1:" + std::to_string(closed_port) + "/",
+                          std::string("file:///etc/hostname"), std::string("not a url")}) {
+    HttpRequest req;
+    req.URL = url;
+    auto res = engine->Perform(Context(), req);
+    ASSERT_FALSE(res.ok()) << url;
+    EXPECT_EQ(res.error().kind, ErrorKind::Network) << url;
+    EXPECT_FALSE(res.error().text().empty());
+  }
+}
+
+TEST_F(TransferEngineTest, CancellingAbandonsARequestTheServerStillHolds) {
+  Gate gate;
+  server.on("GET", "/slow", [&](const RecordedRequest&) { return gate.hold(Reply::Json(200, "late")); });
+  Context ctx;
+  std::thread canceller([&] {
+    gate.arrived.WaitForNotification(Context().WithTimeout(absl::Seconds(5)));
+    ctx.Cancel();
+  });
+  HttpRequest req;
+  req.URL = server.url() + "/slow";
+  auto res = engine->Perform(ctx, req);
+  canceller.join();
+  // The server has not answered yet: only the cancel can have ended the call.
+  EXPECT_FALSE(gate.release.HasBeenNotified());
+  gate.release.Notify();
+  ASSERT_FALSE(res.ok());
+  EXPECT_EQ(res.error().kind, ErrorKind::Cancelled);
+  EXPECT_EQ(res.error().text(), "context canceled");
+
+  // The engine carries on with the next request.
+  server.on("GET", "/fast", Reply::Json(200, "ok"));
+  req.URL = server.url() + "/fast";
+  auto next = engine->Perform(Context(), req);
+  ASSERT_TRUE(next.ok());
+  EXPECT_EQ(next->Body, "ok");
+}
+
+TEST_F(TransferEngineTest, AlreadyEndedContextSendsNothing) {
+  Context ctx;
+  ctx.Cancel();
+  HttpRequest req;
+  req.URL = server.url() + "/never";
+  auto res = engine->Perform(ctx, req);
+  ASSERT_FALSE(res.ok());
+  EXPECT_EQ(res.error().kind, ErrorKind::Cancelled);
+  EXPECT_EQ(server.requests().size(), 0u);
+}
+
+TEST_F(TransferEngineTest, TimeLimitsOfContextAndEngine) {
+  Gate gate;
+  server.on("GET", "/slow", [&](const RecordedRequest&) { return gate.hold(Reply::Json(200, "late")); });
+  HttpRequest req;
+  req.URL = server.url() + "/slow";
+
+  auto by_context = engine->Perform(Context().WithTimeout(absl::Milliseconds(50)), req);
+  ASSERT_FALSE(by_context.ok());
+  EXPECT_EQ(by_context.error().kind, ErrorKind::DeadlineExceeded);
+  EXPECT_EQ(by_context.error().text(), "context deadline exceeded");
+
+  TransferEngine::Options short_limit;
+  short_limit.request_timeout = absl::Milliseconds(50);
+  auto limited = TransferEngine::Create(short_limit);
+  auto by_engine = limited->Perform(Context(), req);
+  gate.release.Notify();
+  ASSERT_FALSE(by_engine.ok());
+  EXPECT_EQ(by_engine.error().kind, ErrorKind::Network);
+}
+
+TEST_F(TransferEngineTest, StreamsArriveInPiecesAndEndOrCancel) {
+  server.on("GET", "/events", Reply::Events({"event: a\n\n", "data: b\n\n"}));
+  HttpRequest req;
+  req.URL = server.url() + "/events";
+  auto opened = engine->Open(Context(), req);
+  ASSERT_TRUE(opened.ok()) << opened.error().text();
+  auto& stream = **opened;
+  EXPECT_EQ(stream.Status(), 200);
+  std::string all;
+  while (true) {
+    auto piece = stream.Read();
+    ASSERT_TRUE(piece.ok()) << piece.error().text();
+    if (piece->empty()) break;
+    all += *piece;
+  }
+  EXPECT_EQ(all, "event: a\n\ndata: b\n\n");
+
+  server.on("GET", "/held", Reply::Events({"data: first\n\n"}, /*hold_open=*/true));
+  Context ctx;
+  req.URL = server.url() + "/held";
+  auto held = engine->Open(ctx, req);
+  ASSERT_TRUE(held.ok());
+  auto first = (*held)->Read();
+  ASSERT_TRUE(first.ok());
+  EXPECT_EQ(*first, "data: first\n\n");
+  std::thread canceller([ctx] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ctx.Cancel();
+  });
+  auto after = (*held)->Read();
+  canceller.join();
+  ASSERT_FALSE(after.ok());
+  EXPECT_EQ(after.error().kind, ErrorKind::Cancelled);
+}
+
+TEST_F(TransferEngineTest, StreamStatusLineCarriesTheReason) {
+  server.on("GET", "/events", Reply::Json(503, "busy"));
+  HttpRequest req;
+  req.URL = server.url() + "/events";
+  auto opened = engine->Open(Context(), req);
+  ASSERT_TRUE(opened.ok());
+  EXPECT_EQ((*opened)->Status(), 503);
+  EXPECT_EQ((*opened)->StatusLine(), "503 Service Unavailable");
+}
+
+}  // namespace
+}  // namespace zem::client
