@@ -1,0 +1,98 @@
+#include "core/accounts/durable_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
+
+namespace zem::accounts {
+namespace {
+
+Error sysError(std::string_view op, std::string_view path, int err) {
+  std::string text(op);
+  text += ' ';
+  text += path;
+  text += ": ";
+  text += std::generic_category().message(err);
+  return Error::Failed(std::move(text));
+}
+
+std::string parentOf(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+// Like `mkdir -p` with mode 0700 for every folder it creates; existing folders keep their mode.
+Status makeFolders(const std::string& dir) {
+  struct stat st {};
+  if (::stat(dir.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return OkStatus();
+    return sysError("mkdir", dir, ENOTDIR);
+  }
+  const std::string parent = parentOf(dir);
+  if (parent != dir) {
+    if (auto s = makeFolders(parent); !s.ok()) return s;
+  }
+  if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return sysError("mkdir", dir, errno);
+  return OkStatus();
+}
+
+Status writeAll(const FileCalls& calls, int fd, const std::string& path, std::string_view data) {
+  while (!data.empty()) {
+    const ssize_t n = calls.write(fd, data.data(), data.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return sysError("write", path, errno);
+    }
+    data.remove_prefix(static_cast<size_t>(n));
+  }
+  return OkStatus();
+}
+
+Status writeSynced(const FileCalls& calls, const std::string& path, std::string_view data) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) return sysError("open", path, errno);
+  // A leftover file keeps its old mode through O_TRUNC; the secret-free registry is still private.
+  Status status = ::fchmod(fd, 0600) == 0 ? OkStatus() : sysError("chmod", path, errno);
+  if (status.ok()) status = writeAll(calls, fd, path, data);
+  // Without this sync a power cut after the rename can leave an empty or partial file in place.
+  if (status.ok() && calls.fsync(fd) != 0) status = sysError("sync", path, errno);
+  if (::close(fd) != 0 && status.ok()) status = sysError("close", path, errno);
+  return status;
+}
+
+Status syncFolder(const FileCalls& calls, const std::string& dir) {
+  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return sysError("open", dir, errno);
+  Status status = OkStatus();
+  // EINVAL: the file system cannot sync folders at all, so there is nothing more to do.
+  if (calls.fsync(fd) != 0 && errno != EINVAL) status = sysError("sync", dir, errno);
+  ::close(fd);
+  return status;
+}
+
+}  // namespace
+
+FileCalls FileCalls::System() {
+  return FileCalls{
+      .write = [](int fd, const void* data, size_t size) { return ::write(fd, data, size); },
+      .fsync = [](int fd) { return ::fsync(fd); },
+      .rename = [](const char* from, const char* to) { return ::rename(from, to); },
+  };
+}
+
+Status ReplaceFileDurably(const std::string& path, std::string_view data, const FileCalls& calls) {
+  const std::string dir = parentOf(path);
+  if (auto s = makeFolders(dir); !s.ok()) return s;
+  const std::string tmp = path + ".tmp";
+  if (auto s = writeSynced(calls, tmp, data); !s.ok()) return s;
+  if (calls.rename(tmp.c_str(), path.c_str()) != 0) return sysError("rename", tmp, errno);
+  // The rename itself lives in the folder's entries; sync them so it survives a power cut.
+  return syncFolder(calls, dir);
+}
+
+}  // namespace zem::accounts

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "core/common/result.h"
+
+namespace zem::accounts {
+
+// The system calls a durable replace makes where order and failure matter. Tests swap them to
+// watch the order of syncs and renames, or to fail or interrupt one step.
+struct FileCalls {
+  std::function<ssize_t(int fd, const void* data, size_t size)> write;
+  std::function<int(int fd)> fsync;
+  std::function<int(const char* from, const char* to)> rename;
+
+  static FileCalls System();
+};
+
+// Replaces the file at `path` with `data` so that a crash or power cut leaves either the old or the
+// new contents, never a mix: missing folders are created owner-only (0700), the data goes to
+// `path` + ".tmp" (owner-only, 0600), which is synced, renamed over `path`, and the folder synced.
+// The first failing step's error is returned; a failure after the write can leave the ".tmp" behind.
+Status ReplaceFileDurably(const std::string& path, std::string_view data,
+                          const FileCalls& calls = FileCalls::System());
+
+}  // namespace zem::accounts

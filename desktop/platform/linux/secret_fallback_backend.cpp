@@ -1,0 +1,70 @@
+#include "platform/linux/secret_fallback_backend.h"
+
+#include <time.h>
+
+#include <cstdio>
+#include <string>
+#include <utility>
+
+#include "platform/linux/secret_service_backend.h"
+
+namespace zem::platform {
+
+void LogDiagnostic(std::string_view line) {
+  const time_t now = time(nullptr);
+  struct tm local {};
+  localtime_r(&now, &local);
+  char stamp[32];
+  strftime(stamp, sizeof stamp, "%Y/%m/%d %H:%M:%S", &local);
+  std::string out = stamp;
+  out += ' ';
+  out += line;
+  out += '\n';
+  // One write, so lines from several threads do not interleave.
+  fwrite(out.data(), 1, out.size(), stderr);
+  fflush(stderr);
+}
+
+FallbackSecretBackend::FallbackSecretBackend(std::shared_ptr<SecretBackend> primary, Log log)
+    : primary_(std::move(primary)), log_(std::move(log)) {}
+
+bool FallbackSecretBackend::fellBack(const Error& err) {
+  if (err.kind != ErrorKind::Network && err.kind != ErrorKind::DeadlineExceeded) return false;
+  inMemory_.store(true);
+  std::call_once(logged_, [&] {
+    log_("keyring: " + err.text() + "; sign-ins are kept in memory until the program quits");
+  });
+  return true;
+}
+
+Result<std::optional<std::string>> FallbackSecretBackend::Get(std::string_view service,
+                                                              std::string_view account) {
+  if (!inMemory_.load()) {
+    auto r = primary_->Get(service, account);
+    if (r.ok() || !fellBack(r.error())) return r;
+  }
+  return memory_.Get(service, account);
+}
+
+Status FallbackSecretBackend::Set(std::string_view service, std::string_view account,
+                                  std::string_view secret) {
+  if (!inMemory_.load()) {
+    auto r = primary_->Set(service, account, secret);
+    if (r.ok() || !fellBack(r.error())) return r;
+  }
+  return memory_.Set(service, account, secret);
+}
+
+Status FallbackSecretBackend::Delete(std::string_view service, std::string_view account) {
+  if (!inMemory_.load()) {
+    auto r = primary_->Delete(service, account);
+    if (r.ok() || !fellBack(r.error())) return r;
+  }
+  return memory_.Delete(service, account);
+}
+
+std::shared_ptr<SecretBackend> NewSystemSecretBackend() {
+  return std::make_shared<FallbackSecretBackend>(std::make_shared<SecretServiceBackend>());
+}
+
+}  // namespace zem::platform

@@ -1,0 +1,94 @@
+#include "platform/linux/secret_fallback_backend.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "platform/fake/fake_secret_backend.h"
+
+namespace zem::platform {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::MatchesRegex;
+
+class FallbackSecretBackendTest : public ::testing::Test {
+ protected:
+  std::shared_ptr<FakeSecretBackend> primary_ = std::make_shared<FakeSecretBackend>();
+  std::vector<std::string> lines_;
+  FallbackSecretBackend backend_{primary_, [this](std::string_view line) { lines_.emplace_back(line); }};
+};
+
+TEST_F(FallbackSecretBackendTest, UsesThePrimaryWhileItAnswers) {
+  ASSERT_TRUE(backend_.Set("svc", "acct", "s3cret").ok());
+  EXPECT_THAT(primary_->Entries(),
+              ElementsAre(std::pair<const std::string, std::string>("svc:acct", "s3cret")));
+  auto got = backend_.Get("svc", "acct");
+  ASSERT_TRUE(got.ok());
+  EXPECT_EQ(*got, "s3cret");
+  ASSERT_TRUE(backend_.Delete("svc", "acct").ok());
+  EXPECT_THAT(primary_->Entries(), IsEmpty());
+  EXPECT_FALSE(backend_.InMemory());
+  EXPECT_THAT(lines_, IsEmpty());
+}
+
+TEST_F(FallbackSecretBackendTest, RefusalsOfAWorkingServiceAreReturnedWithoutFallingBack) {
+  primary_->FailWith(Error{ErrorKind::Failed, "secret service: collection is locked", 0});
+  const Status s = backend_.Set("svc", "acct", "x");
+  ASSERT_FALSE(s.ok());
+  EXPECT_EQ(s.error().text(), "secret service: collection is locked");
+  EXPECT_FALSE(backend_.InMemory());
+  EXPECT_THAT(lines_, IsEmpty());
+}
+
+TEST_F(FallbackSecretBackendTest, UnreachableServiceSwitchesToMemoryForGoodAfterOneLine) {
+  for (ErrorKind kind : {ErrorKind::Network, ErrorKind::DeadlineExceeded}) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    auto primary = std::make_shared<FakeSecretBackend>();
+    ASSERT_TRUE(primary->Set("svc", "old", "kept in the keyring").ok());
+    std::vector<std::string> lines;
+    FallbackSecretBackend backend(primary, [&](std::string_view line) { lines.emplace_back(line); });
+    primary->FailWith(Error{kind, "secret service: no bus", 0});
+
+    // The call that finds the service gone is served from memory already.
+    ASSERT_TRUE(backend.Set("svc", "acct", "tokens").ok());
+    EXPECT_TRUE(backend.InMemory());
+    const int primaryCalls = primary->Calls();
+
+    auto got = backend.Get("svc", "acct");
+    ASSERT_TRUE(got.ok());
+    EXPECT_EQ(*got, "tokens");
+    EXPECT_EQ(*backend.Get("svc", "old"), std::nullopt);
+    ASSERT_TRUE(backend.Delete("svc", "acct").ok());
+    EXPECT_EQ(*backend.Get("svc", "acct"), std::nullopt);
+
+    // Even once the service is back, this process stays in memory and never asks it again.
+    primary->FailWith(std::nullopt);
+    ASSERT_TRUE(backend.Set("svc", "acct", "again").ok());
+    EXPECT_EQ(primary->Calls(), primaryCalls);
+    EXPECT_THAT(primary->Entries(),
+                ElementsAre(std::pair<const std::string, std::string>("svc:old", "kept in the keyring")));
+
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_THAT(lines[0], HasSubstr("secret service: no bus"));
+    EXPECT_THAT(lines[0], HasSubstr("memory"));
+  }
+}
+
+TEST_F(FallbackSecretBackendTest, TheLineNeverCarriesTheSecret) {
+  primary_->FailWith(Error{ErrorKind::Network, "secret service: gone", 0});
+  ASSERT_TRUE(backend_.Set("svc", "acct", "eyJhbGciOi.very-secret").ok());
+  ASSERT_EQ(lines_.size(), 1u);
+  EXPECT_THAT(lines_[0], ::testing::Not(HasSubstr("very-secret")));
+}
+
+TEST(LogDiagnosticTest, WritesOneLineWithDateAndTimeInFront) {
+  ::testing::internal::CaptureStderr();
+  LogDiagnostic("keyring: no bus");
+  const std::string out = ::testing::internal::GetCapturedStderr();
+  EXPECT_THAT(out, MatchesRegex("[0-9]{4}/[0-9]{2}/[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} keyring: no bus\n"));
+}
+
+}  // namespace
+}  // namespace zem::platform
