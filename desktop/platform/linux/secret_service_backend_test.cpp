@@ -42,7 +42,8 @@ void reportOutcomes(SecretServiceBackend& backend) {
 }
 
 // These tests point the session bus somewhere else. GLib keeps one session bus per process, so
-// each runs in a child process of its own.
+// each runs in a child process of its own, which leaves with _exit: requests abandoned at the time
+// limit are still in flight by design and must not count as leaks.
 class SecretServiceBackendTest : public ::testing::Test {
  protected:
   void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
@@ -55,7 +56,7 @@ TEST_F(SecretServiceBackendTest, NoBusFailsWithNetworkErrors) {
         setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/zem-test-bus", 1);
         SecretServiceBackend backend(10s);
         reportOutcomes(backend);
-        exit(0);
+        _exit(0);
       },
       ::testing::ExitedWithCode(0), "get: network\nset: network\ndelete: network\n");
 }
@@ -65,13 +66,13 @@ TEST_F(SecretServiceBackendTest, BusThatNeverAnswersFailsAtTheTimeLimit) {
       {
         // A socket that takes connections and never says a word: the D-Bus handshake stalls.
         char dir[] = "/tmp/zem-silent-bus-XXXXXX";
-        if (!mkdtemp(dir)) exit(2);
+        if (!mkdtemp(dir)) _exit(2);
         const std::string path = std::string(dir) + "/bus";
         const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
         sockaddr_un addr{};
         addr.sun_family = AF_UNIX;
         snprintf(addr.sun_path, sizeof addr.sun_path, "%s", path.c_str());
-        if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(fd, 16) != 0) exit(2);
+        if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(fd, 16) != 0) _exit(2);
         unsetenv("DISPLAY");
         setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + path).c_str(), 1);
         {
@@ -80,7 +81,7 @@ TEST_F(SecretServiceBackendTest, BusThatNeverAnswersFailsAtTheTimeLimit) {
         }  // and shutting the backend down does not wait for the stalled requests
         unlink(path.c_str());
         rmdir(dir);
-        exit(0);
+        _exit(0);
       },
       ::testing::ExitedWithCode(0), "get: deadline\nset: deadline\ndelete: deadline\n");
 }
