@@ -2,7 +2,10 @@
 
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
+
+#include "core/models/schema.h"
 
 // Mailboxes as they appear in message headers: parsing header text into records and back.
 namespace zem::address {
@@ -18,6 +21,10 @@ struct Address {
   std::string Formatted() const;
 
   bool operator==(const Address&) const = default;
+  static constexpr auto fields() {
+    using models::Key;
+    return std::tuple{Key("name", &Address::Name), Key("email", &Address::Email)};
+  }
 };
 
 // One header item such as `"Lee, Ann" <ann@example.com>` or a bare address.

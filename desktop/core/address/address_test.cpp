@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "core/models/json.h"
+
 namespace zem::address {
 
 inline void PrintTo(const Address& a, std::ostream* os) {
@@ -131,6 +133,15 @@ TEST(AddressTest, FirstName) {
     SCOPED_TRACE(c.in);
     EXPECT_EQ(FirstName(c.in), c.want);
   }
+}
+
+TEST(AddressJSONTest, BothKeysAlwaysWritten) {
+  EXPECT_EQ(models::Encode(Address{"", "ann@x.com"}), R"({"name":"","email":"ann@x.com"})");
+  EXPECT_EQ(models::Encode(std::vector<Address>{{"Lee, Ann", "ann@x.com"}}),
+            R"([{"name":"Lee, Ann","email":"ann@x.com"}])");
+  const auto decoded = models::Decode<Address>(R"({"email":"ann@x.com","extra":1})");
+  ASSERT_TRUE(decoded.ok());
+  EXPECT_EQ(*decoded, (Address{"", "ann@x.com"}));
 }
 
 }  // namespace

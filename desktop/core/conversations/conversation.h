@@ -2,9 +2,11 @@
 
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "core/models/mail.h"
+#include "core/models/schema.h"
 
 // Messages grouped by base subject into the rows of the message list.
 namespace zem::conversations {
@@ -26,6 +28,21 @@ struct ConversationView {
   std::string Participants;
   std::string Mailbox;
   bool operator==(const ConversationView&) const = default;
+  static constexpr auto fields() {
+    using models::Key;
+    using V = ConversationView;
+    return std::tuple{Key("id", &V::ID),
+                      Key("messages", &V::Messages),
+                      Key("subject", &V::Subject),
+                      Key("date", &V::Date, models::kOpt),
+                      Key("is_unread", &V::IsUnread),
+                      Key("is_starred", &V::IsStarred),
+                      Key("has_attachments", &V::HasAttachments),
+                      Key("snippet", &V::Snippet),
+                      Key("labels", &V::Labels),
+                      Key("participants", &V::Participants),
+                      Key("mailbox", &V::Mailbox)};
+  }
 };
 
 // Messages sharing a grouping key, newest first. ID is the key ("subject:…" or "id:…"), not a server id.
@@ -57,6 +74,10 @@ struct Conversation {
   ConversationView View(std::string_view me) &&;
 
   bool operator==(const Conversation&) const = default;
+  static constexpr auto fields() {
+    using models::Key;
+    return std::tuple{Key("id", &Conversation::ID), Key("messages", &Conversation::Messages)};
+  }
 };
 
 // A conversation holding a copy of the messages sorted newest first (undated last, ties kept in order).

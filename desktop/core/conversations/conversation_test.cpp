@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "core/models/json.h"
+
 namespace zem::conversations {
 namespace {
 
@@ -268,6 +270,34 @@ TEST(ConversationTest, ViewGathersEveryValue) {
 
   Conversation moved = c;
   EXPECT_EQ(std::move(moved).View("ME@x.com"), want);
+}
+
+TEST(ConversationJSONTest, ViewKeysInOrderWithDateOnlyWhenKnown) {
+  ConversationView v;
+  v.ID = "id:m1";
+  v.Messages = {msg("m1", "", kNoDate, {})};
+  v.Subject = "(no subject)";
+  v.IsUnread = true;
+  v.Mailbox = "INBOX";
+  EXPECT_EQ(models::Encode(v),
+            R"js({"id":"id:m1","messages":[{"id":"m1","uid":0,"flags":[]}],"subject":"(no subject)",)js"
+            R"("is_unread":true,"is_starred":false,"has_attachments":false,"snippet":"","labels":[],)"
+            R"("participants":"","mailbox":"INBOX"})");
+
+  v.Date = absl::FromUnixSeconds(1'700'000'000);
+  v.Labels = {{"work", "Work", "", false}};
+  const nlohmann::ordered_json j = models::ToJSON(v);
+  EXPECT_EQ(j["date"], "2023-11-14T22:13:20Z");
+  EXPECT_EQ(j["labels"][0]["id"], "work");
+  const auto back = models::FromJSON<ConversationView>(j);
+  ASSERT_TRUE(back.ok());
+  EXPECT_EQ(*back, v);
+}
+
+TEST(ConversationJSONTest, ConversationHasIDAndMessages) {
+  const Conversation c{"subject:x", {msg("1", "X", kNoDate, {"\\Seen"})}};
+  EXPECT_EQ(models::Encode(c),
+            R"({"id":"subject:x","messages":[{"id":"1","uid":0,"subject":"X","flags":["\\Seen"]}]})");
 }
 
 }  // namespace
