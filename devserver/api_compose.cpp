@@ -1,0 +1,204 @@
+// Sending: delivery to local users and the sender's Sent, scheduled sends, and mail from outside.
+#include <set>
+
+#include "devserver/crypto.h"
+#include "devserver/mail_store.h"
+#include "devserver/routes.h"
+
+namespace zem::devserver {
+
+namespace {
+
+struct Outgoing {
+  std::string to, cc, bcc, subject, body, in_reply_to;
+  std::vector<StoredAttachment> attachments;
+  std::vector<Address> recipients;
+};
+
+// Reads and checks a compose body; nothing is stored until it has passed.
+Outgoing readCompose(const Json& body) {
+  Outgoing o;
+  o.to = StringField(body, "to");
+  o.cc = StringField(body, "cc");
+  o.bcc = StringField(body, "bcc");
+  o.subject = StringField(body, "subject");
+  o.body = StringField(body, "body");
+  o.in_reply_to = StringField(body, "in_reply_to");
+  for (const auto* list : {&o.to, &o.cc, &o.bcc}) {
+    for (auto& a : ParseAddresses(*list)) o.recipients.push_back(std::move(a));
+  }
+  if (o.recipients.empty()) Refuse(400, "add at least one recipient");
+  auto it = body.find("attachments");
+  if (it != body.end() && !it->is_null()) {
+    if (!it->is_array()) Refuse(400, "\"attachments\" must be a list");
+    for (const auto& a : *it) {
+      if (!a.is_object()) Refuse(400, "each attachment must be an object");
+      StoredAttachment s;
+      s.filename = StringField(a, "filename", true);
+      if (s.filename.empty() || s.filename.find('/') != std::string::npos) {
+        Refuse(400, "an attachment needs a plain file name");
+      }
+      s.content_type = StringField(a, "content_type");
+      if (s.content_type.empty()) s.content_type = "application/octet-stream";
+      auto data = crypto::DecodeBase64(StringField(a, "content", true));
+      if (!data) Refuse(400, "attachment " + s.filename + " is not valid Base64");
+      s.data = std::move(*data);
+      o.attachments.push_back(std::move(s));
+    }
+  }
+  return o;
+}
+
+int64_t sendNow(App& app, const UserRow& user, const Outgoing& o, Changes& changes) {
+  NewMessage sent;
+  sent.user_id = user.id;
+  sent.mailbox = "Sent";
+  sent.message_id = NewMessageId();
+  sent.in_reply_to = o.in_reply_to;
+  sent.subject = o.subject;
+  sent.from = FormatAddress({user.display_name, user.email});
+  sent.to = o.to;
+  sent.cc = o.cc;
+  sent.bcc = o.bcc;
+  sent.date = app.now();
+  sent.seen = true;
+  sent.body_text = o.body;
+  sent.attachments = o.attachments;
+  int64_t id = InsertMessage(app.db, sent);
+  changes.mailbox(user.id, "Sent");
+  std::set<int64_t> delivered;
+  for (const auto& r : o.recipients) {
+    auto local = FindUserByEmail(app.db, r.email);
+    if (!local || !delivered.insert(local->id).second) continue;
+    NewMessage copy = sent;
+    copy.user_id = local->id;
+    copy.mailbox = "INBOX";
+    copy.seen = false;
+    copy.bcc.clear();  // recipients never see the blind copies
+    InsertMessage(app.db, copy);
+    changes.mailbox(local->id, "INBOX");
+  }
+  return id;
+}
+
+Json scheduledJson(const Stmt& s) {
+  Json j = {{"id", std::to_string(s.i64(0))},
+            {"send_at", WireTime(absl::FromUnixSeconds(s.i64(1)))},
+            {"to", s.text(2)},
+            {"subject", s.text(3)},
+            {"status", s.text(4)}};
+  if (!s.text(5).empty()) j["error"] = s.text(5);
+  return j;
+}
+
+void compose(App& app, const httplib::Request& req, httplib::Response& res, const UserRow& user,
+             Changes& changes) {
+  Json body = ParseObject(req);
+  Outgoing o = readCompose(body);
+  auto send_at = TimeField(body, "send_at");
+  if (send_at && *send_at > app.now()) {
+    app.db
+        .prepare(
+            "INSERT INTO scheduled_sends (user_id, send_at, to_text, subject, request, status) "
+            "VALUES (?, ?, ?, ?, ?, 'pending')")
+        .bindAll(user.id, absl::ToUnixSeconds(*send_at), o.to, o.subject, body.dump())
+        .run();
+    auto s = app.db.prepare(
+        "SELECT id, send_at, to_text, subject, status, error FROM scheduled_sends WHERE id = ?");
+    s.bind(1, app.db.lastInsertId());
+    s.step();
+    SendJson(res, 200, Json{{"status", "scheduled"}, {"message_id", ""}, {"scheduled", scheduledJson(s)}});
+    return;
+  }
+  int64_t id = sendNow(app, user, o, changes);
+  SendJson(res, 200, Json{{"status", "sent"}, {"message_id", std::to_string(id)}, {"scheduled", nullptr}});
+}
+
+void scheduledSends(App& app, httplib::Response& res, const UserRow& user) {
+  auto s = app.db.prepare(
+      "SELECT id, send_at, to_text, subject, status, error FROM scheduled_sends WHERE user_id = ? "
+      "ORDER BY send_at, id");
+  s.bind(1, user.id);
+  Json list = Json::array();
+  while (s.step()) list.push_back(scheduledJson(s));
+  SendJson(res, 200, Json{{"scheduled", list}});
+}
+
+void cancelScheduled(App& app, const httplib::Request& req, httplib::Response& res, const UserRow& user) {
+  int64_t id = ParseId(req.matches[1], "scheduled send");
+  auto s = app.db.prepare("SELECT status FROM scheduled_sends WHERE id = ? AND user_id = ?");
+  s.bindAll(id, user.id);
+  if (!s.step()) NotFound("scheduled send");
+  std::string status = s.text(0);
+  if (status != "pending") Refuse(409, "the scheduled send is already " + status);
+  app.db.prepare("UPDATE scheduled_sends SET status = 'cancelled' WHERE id = ?").bind(1, id).run();
+  SendJson(res, 200, Json{{"status", "cancelled"}});
+}
+
+}  // namespace
+
+void FireDueSends(App& app, Changes& changes) {
+  std::vector<std::pair<int64_t, int64_t>> due;  // (id, user)
+  {
+    auto s = app.db.prepare(
+        "SELECT id, user_id FROM scheduled_sends WHERE status = 'pending' AND send_at <= ? ORDER BY send_at, "
+        "id");
+    s.bind(1, absl::ToUnixSeconds(app.now()));
+    while (s.step()) due.emplace_back(s.i64(0), s.i64(1));
+  }
+  for (auto [id, user_id] : due) {
+    std::string request;
+    {
+      auto s = app.db.prepare("SELECT request FROM scheduled_sends WHERE id = ?");
+      s.bind(1, id);
+      s.step();
+      request = s.text(0);
+    }
+    auto user = LoadUser(app.db, user_id);
+    try {
+      if (!user) Refuse(410, "the sender no longer exists");
+      Json body = Json::parse(request, nullptr, false);
+      if (!body.is_object()) Refuse(500, "the stored message is unreadable");
+      Outgoing o = readCompose(body);
+      int64_t sent = sendNow(app, *user, o, changes);
+      app.db.prepare("UPDATE scheduled_sends SET status = 'sent', sent_message_id = ? WHERE id = ?")
+          .bindAll(sent, id)
+          .run();
+    } catch (const ApiError& e) {
+      app.db.prepare("UPDATE scheduled_sends SET status = 'failed', error = ? WHERE id = ?")
+          .bindAll(std::string(e.what()), id)
+          .run();
+    }
+  }
+}
+
+int64_t DeliverIncoming(App& app, const UserRow& to, const std::string& from, const std::string& subject,
+                        const std::string& body_text, const std::string& body_html, Changes& changes) {
+  NewMessage m;
+  m.user_id = to.id;
+  m.mailbox = "INBOX";
+  m.subject = subject;
+  m.from = from;
+  m.to = FormatAddress({to.display_name, to.email});
+  m.date = app.now();
+  m.body_text = body_text;
+  m.body_html = body_html;
+  int64_t id = InsertMessage(app.db, m);
+  changes.mailbox(to.id, "INBOX");
+  return id;
+}
+
+void RegisterComposeRoutes(httplib::Server& http, App& app) {
+  http.Post("/api/compose",
+            app.authed([&app](const httplib::Request& req, httplib::Response& res, const UserRow& u,
+                              Changes& c) { compose(app, req, res, u, c); }));
+  http.Get("/api/scheduled-sends",
+           app.authed([&app](const httplib::Request&, httplib::Response& res, const UserRow& u, Changes&) {
+             scheduledSends(app, res, u);
+           }));
+  http.Delete(R"(/api/scheduled-sends/([^/]+))",
+              app.authed([&app](const httplib::Request& req, httplib::Response& res, const UserRow& u,
+                                Changes&) { cancelScheduled(app, req, res, u); }));
+}
+
+}  // namespace zem::devserver

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/common/result.h"
+#include "devserver/server.h"
+
+// The command line of zem-devserver.
+namespace zem::devserver {
+
+struct CommandLine {
+  ServerOptions server;
+  bool demo = false;
+  std::string bulk_user;  // with --seed-bulk: whose INBOX receives the generated messages
+  int bulk_count = 0;
+};
+
+Result<CommandLine> ParseCommandLine(const std::vector<std::string>& args);
+std::string Usage();
+
+}  // namespace zem::devserver
