@@ -11,7 +11,7 @@ export function EmptyState({ icon: Icon, title, message }: EmptyStateProps) {
     <div className="flex flex-col items-center justify-center gap-2 px-6 py-16 text-center">
       <Icon aria-hidden strokeWidth={1.25} className="size-[2rem] text-faint" />
       <div className="text-[15px] font-medium">{title}</div>
-      {message && <div className="max-w-[22rem] text-[13.5px] text-muted-foreground">{message}</div>}
+      {message && <div className="max-w-[22rem] text-[13.5px] text-muted-text">{message}</div>}
     </div>
   );
 }

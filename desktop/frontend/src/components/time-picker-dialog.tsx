@@ -82,7 +82,7 @@ function TimePickerBody({ onPick }: { onPick: (time: Date) => void }) {
             >
               <span className="w-3 text-faint">{i + 1}</span>
               <span className="flex-1">{preset.title}</span>
-              <span className="text-muted-foreground">{formatWhen(preset.date, now)}</span>
+              <span className="text-muted-text">{formatWhen(preset.date, now)}</span>
             </button>
           </li>
         ))}

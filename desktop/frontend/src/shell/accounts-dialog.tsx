@@ -35,7 +35,7 @@ export function AccountsDialog() {
                 <PersonAvatar name={a.display_name} address={a.email} size={34} />
                 <div className="min-w-0 flex-1">
                   <div className="selectable truncate text-[13.5px] font-medium">{accountName(a)}</div>
-                  <div className="truncate text-[12px] text-muted-foreground">{hostOf(a.server_url)}</div>
+                  <div className="truncate text-[12px] text-muted-text">{hostOf(a.server_url)}</div>
                 </div>
                 <Button
                   variant="ghost"

@@ -78,7 +78,7 @@ export function SignInScreen() {
         </div>
         <div>
           <h1 className="text-[28px] leading-tight font-bold">{secondStep ? "Two-step verification" : "Sign in"}</h1>
-          <p className="mt-1 text-[15px] text-muted-foreground">
+          <p className="mt-1 text-[15px] text-muted-text">
             {secondStep
               ? "Enter the code from your authenticator app, or a backup code."
               : "Use your Zem address and password."}
@@ -148,7 +148,7 @@ export function SignInScreen() {
                 variant="ghost"
                 aria-expanded={showServer}
                 onClick={() => setShowServer((v) => !v)}
-                className="self-start text-muted-foreground"
+                className="self-start text-muted-text"
               >
                 Server
                 <ChevronDown aria-hidden className={cn("size-4 transition-transform", showServer && "rotate-180")} />

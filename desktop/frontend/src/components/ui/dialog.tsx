@@ -44,7 +44,7 @@ export function DialogTitle({ className, ...props }: ComponentProps<typeof BaseD
 
 export function DialogDescription({ className, ...props }: ComponentProps<typeof BaseDialog.Description>) {
   return (
-    <BaseDialog.Description className={cn("mt-1 text-[13.5px] text-muted-foreground", className as string)} {...props} />
+    <BaseDialog.Description className={cn("mt-1 text-[13.5px] text-muted-text", className as string)} {...props} />
   );
 }
 

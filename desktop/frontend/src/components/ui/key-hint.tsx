@@ -4,7 +4,7 @@ export function KeyHint({ children, className }: { children: React.ReactNode; cl
   return (
     <kbd
       className={cn(
-        "inline-flex h-[18px] min-w-[18px] items-center justify-center rounded-sm border border-border bg-muted px-1 font-sans text-[10.5px] font-medium text-muted-foreground",
+        "inline-flex h-[18px] min-w-[18px] items-center justify-center rounded-sm border border-border bg-muted px-1 font-sans text-[10.5px] font-medium text-muted-text",
         className,
       )}
     >
