@@ -1,0 +1,104 @@
+// Figures of the web interface for `make bench`:
+//  - the JavaScript of the export, gzipped (the whole export: an upper bound of what a page loads);
+//  - with zem-devserver and zem-mail built: the JavaScript the page really loads, gzipped, and the time to the
+//    first paint of the sign-in screen in serve mode (median of several cold loads in Chromium).
+// Usage: node scripts/bench.mjs [EXPORT_DIR]   (default: build/release/desktop/frontend/out, else ./out)
+import { existsSync, readdirSync, readFileSync, statSync } from "node:fs";
+import { dirname, join, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
+import { gzipSync } from "node:zlib";
+import { missingPrograms, startStack } from "../e2e/programs.mjs";
+
+const JS_LIMIT_KB = 400;
+const PAINT_LIMIT_MS = 300;
+const RUNS = 15;
+
+const here = resolve(dirname(fileURLToPath(import.meta.url)), "..");
+const repo = resolve(here, "../..");
+const exportDir =
+  process.argv[2] ??
+  [join(repo, "build/release/desktop/frontend/out"), join(here, "out")].find((d) => existsSync(join(d, "index.html")));
+
+const kb = (bytes) => (bytes / 1024).toFixed(1);
+const gz = (buf) => gzipSync(buf, { level: 9 }).length;
+
+function walk(dir) {
+  return readdirSync(dir).flatMap((name) => {
+    const p = join(dir, name);
+    return statSync(p).isDirectory() ? walk(p) : [p];
+  });
+}
+
+function median(values) {
+  const s = [...values].sort((a, b) => a - b);
+  const m = Math.floor(s.length / 2);
+  return s.length % 2 ? s[m] : (s[m - 1] + s[m]) / 2;
+}
+
+// Figures only: a value over its goal is marked, and the run still succeeds.
+function report(name, value, unit, limit) {
+  const ok = value <= limit;
+  console.log(`${name}: ${value} ${unit} (limit ${limit} ${unit}) ${ok ? "ok" : "OVER"}`);
+}
+
+if (!exportDir) {
+  console.log("web bench skipped: no export found (build the zem_frontend_assets target first)");
+  process.exit(0);
+}
+
+const scripts = walk(exportDir).filter((p) => p.endsWith(".js"));
+const exportBytes = scripts.reduce((sum, p) => sum + gz(readFileSync(p)), 0);
+report(`web: JavaScript of the export (${scripts.length} files), gzipped`, Number(kb(exportBytes)), "KB", JS_LIMIT_KB);
+
+const missing = missingPrograms();
+if (missing.length > 0) {
+  console.log(`web: page figures skipped, not built yet: ${missing.join(", ")}`);
+  process.exit(0);
+}
+
+const { chromium } = await import("@playwright/test");
+const { chromiumLaunch } = await import("../e2e/launch.mjs");
+let stack;
+try {
+  stack = await startStack();
+} catch (err) {
+  console.log(`web: page figures skipped, the programs did not start (${err.message})`);
+  process.exit(0);
+}
+const browser = await chromium.launch(chromiumLaunch);
+try {
+  const paints = [];
+  let loadedBytes = 0;
+  for (let run = 0; run < RUNS; run++) {
+    const context = await browser.newContext({ viewport: { width: 1280, height: 820 } });
+    const page = await context.newPage();
+    const bodies = [];
+    if (run === 0) {
+      page.on("response", (r) => {
+        if (r.request().resourceType() === "script") bodies.push(r.body().catch(() => Buffer.alloc(0)));
+      });
+    }
+    // Stamps the first frame painted after the sign-in heading entered the page.
+    await page.addInitScript(() => {
+      const w = window;
+      const seen = () => [...document.querySelectorAll("h1")].some((h) => h.textContent === "Sign in");
+      const observer = new MutationObserver(() => {
+        if (!seen()) return;
+        observer.disconnect();
+        requestAnimationFrame(() => setTimeout(() => (w.__signInPainted = performance.now()), 0));
+      });
+      observer.observe(document, { childList: true, subtree: true });
+    });
+    await page.goto(stack.appUrl);
+    await page.waitForFunction(() => typeof window.__signInPainted === "number", null, { timeout: 30000 });
+    paints.push(await page.evaluate(() => window.__signInPainted));
+    if (run === 0) loadedBytes = (await Promise.all(bodies)).reduce((sum, b) => sum + gz(b), 0);
+    await context.close();
+  }
+  report("web: JavaScript loaded by the sign-in page, gzipped", Number(kb(loadedBytes)), "KB", JS_LIMIT_KB);
+  report(`web: first paint of the sign-in screen in serve mode, median of ${RUNS}`, Math.round(median(paints)), "ms", PAINT_LIMIT_MS);
+} finally {
+  await browser.close();
+  await stack.stop();
+}
+process.exit(0);
