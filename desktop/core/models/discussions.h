@@ -1,8 +1,12 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
+
+#include "core/models/schema.h"
 
 namespace zem::models {
 
@@ -13,6 +17,10 @@ struct DiscussionPerson {
   // The trimmed display name, or the address when that is blank.
   std::string Name() const;
   bool operator==(const DiscussionPerson&) const = default;
+  static constexpr auto fields() {
+    return std::tuple{Key("id", &DiscussionPerson::ID), Key("email", &DiscussionPerson::Email),
+                      Key("display_name", &DiscussionPerson::DisplayName, kOpt)};
+  }
 };
 
 struct DirectoryEntry {
@@ -22,6 +30,11 @@ struct DirectoryEntry {
   std::string JobTitle;
   std::string Name() const;
   bool operator==(const DirectoryEntry&) const = default;
+  static constexpr auto fields() {
+    return std::tuple{Key("id", &DirectoryEntry::ID), Key("email", &DirectoryEntry::Email),
+                      Key("display_name", &DirectoryEntry::DisplayName, kOpt),
+                      Key("job_title", &DirectoryEntry::JobTitle, kOpt)};
+  }
 };
 
 struct DiscussionComment {
@@ -32,6 +45,14 @@ struct DiscussionComment {
   std::string EditedAt;
   std::optional<DiscussionPerson> Author;
   bool operator==(const DiscussionComment&) const = default;
+  static constexpr auto fields() {
+    return std::tuple{Key("id", &DiscussionComment::ID),
+                      Key("body", &DiscussionComment::Body),
+                      Key("mentions", &DiscussionComment::Mentions),
+                      Key("created_at", &DiscussionComment::CreatedAt),
+                      Key("edited_at", &DiscussionComment::EditedAt, kOpt),
+                      Key("author", &DiscussionComment::Author, kOpt)};
+  }
 };
 
 struct DiscussionMessage {
@@ -45,6 +66,17 @@ struct DiscussionMessage {
   bool HasAttachments = false;
   std::string Mailbox;
   bool operator==(const DiscussionMessage&) const = default;
+  static constexpr auto fields() {
+    return std::tuple{Key("id", &DiscussionMessage::ID),
+                      Key("message_id", &DiscussionMessage::MessageID, kOpt),
+                      Key("subject", &DiscussionMessage::Subject, kOpt),
+                      Key("from", &DiscussionMessage::From, kOpt),
+                      Key("to", &DiscussionMessage::To, kOpt),
+                      Key("date", &DiscussionMessage::Date, kOpt),
+                      Key("snippet", &DiscussionMessage::Snippet, kOpt),
+                      Key("has_attachments", &DiscussionMessage::HasAttachments, kOpt),
+                      Key("mailbox", &DiscussionMessage::Mailbox, kOpt)};
+  }
 };
 
 struct Discussion {
@@ -56,6 +88,15 @@ struct Discussion {
   std::vector<DiscussionComment> Comments;
   std::vector<DiscussionMessage> Messages;
   bool operator==(const Discussion&) const = default;
+  static constexpr auto fields() {
+    return std::tuple{Key("id", &Discussion::ID),
+                      Key("subject", &Discussion::Subject),
+                      Key("is_owner", &Discussion::IsOwner),
+                      Key("owner", &Discussion::Owner, kOpt),
+                      Key("members", &Discussion::Members),
+                      Key("comments", &Discussion::Comments),
+                      Key("messages", &Discussion::Messages)};
+  }
 };
 
 struct LatestComment {
@@ -63,6 +104,10 @@ struct LatestComment {
   std::string CreatedAt;
   DiscussionPerson Author;
   bool operator==(const LatestComment&) const = default;
+  static constexpr auto fields() {
+    return std::tuple{Key("body", &LatestComment::Body), Key("created_at", &LatestComment::CreatedAt),
+                      Key("author", &LatestComment::Author)};
+  }
 };
 
 struct DiscussionSummary {
@@ -76,6 +121,17 @@ struct DiscussionSummary {
   std::string LastCommentAt;
   std::optional<zem::models::LatestComment> LatestComment;
   bool operator==(const DiscussionSummary&) const = default;
+  static constexpr auto fields() {
+    return std::tuple{Key("id", &DiscussionSummary::ID),
+                      Key("subject", &DiscussionSummary::Subject),
+                      Key("is_owner", &DiscussionSummary::IsOwner),
+                      Key("owner", &DiscussionSummary::Owner),
+                      Key("in_inbox", &DiscussionSummary::InInbox),
+                      Key("unread", &DiscussionSummary::Unread),
+                      Key("comment_count", &DiscussionSummary::CommentCount),
+                      Key("last_comment_at", &DiscussionSummary::LastCommentAt),
+                      Key("latest_comment", &DiscussionSummary::LatestComment, kOpt)};
+  }
 };
 
 }  // namespace zem::models
