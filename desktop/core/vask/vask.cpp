@@ -23,6 +23,13 @@ const VaskLinks& links() {
 
 [[maybe_unused]] const bool compiledAtStart = (links(), true);
 
+std::string linkPattern(const std::string& base) {
+  std::string p = "^";
+  p += RE2::QuoteMeta(base);
+  p += "/[a-z]{3}-[a-z]{4}-[a-z]{3}$";
+  return p;
+}
+
 std::vector<std::string_view> splitLines(std::string_view s) {
   std::vector<std::string_view> lines;
   for (;;) {
@@ -35,8 +42,7 @@ std::vector<std::string_view> splitLines(std::string_view s) {
 
 }  // namespace
 
-VaskLinks::VaskLinks(std::string baseURL)
-    : base_(std::move(baseURL)), pattern_("^" + RE2::QuoteMeta(base_) + "/[a-z]{3}-[a-z]{4}-[a-z]{3}$") {}
+VaskLinks::VaskLinks(std::string baseURL) : base_(std::move(baseURL)), pattern_(linkPattern(base_)) {}
 
 Result<std::string> VaskLinks::NewLink(const RandomBytes& random) const {
   std::string link = base_ + "/";

@@ -33,7 +33,9 @@ class VaskLinks {
   RE2 pattern_;
 };
 
-// The links of this build (zem::build::kMeetingBaseURL), drawn from OpenSSL's RAND_bytes.
+// The links of this build (zem::build::kMeetingBaseURL), drawn from OpenSSL's RAND_bytes. When
+// RAND_bytes fails the result is an ErrorKind::Failed error whose text can be shown as it is; no
+// link is ever made from a weaker source.
 Result<std::string> NewVaskLink();
 // True when the text, trimmed of white space, is exactly a meeting link.
 bool IsVaskLink(std::string_view text);
