@@ -18,12 +18,15 @@ export interface TimePickerDialogProps {
 }
 
 export function TimePickerDialog({ title, open, onOpenChange, onPick }: TimePickerDialogProps) {
+  // Focus starts on the list, not in the date field, so the digit keys work at once.
+  const body = useRef<HTMLDivElement>(null);
   return (
     <Dialog open={open} onOpenChange={(next) => onOpenChange(next)}>
       {open && (
-        <DialogContent className="max-w-[24rem] p-0">
+        <DialogContent className="max-w-[24rem] p-0" initialFocus={body}>
           <DialogTitle className="px-4 pt-4 pb-2">{title}</DialogTitle>
           <TimePickerBody
+            bodyRef={body}
             onPick={(time) => {
               onOpenChange(false);
               onPick(time);
@@ -36,11 +39,16 @@ export function TimePickerDialog({ title, open, onOpenChange, onPick }: TimePick
 }
 
 // Mounted afresh at every opening, so "now" and the presets are those of this opening.
-function TimePickerBody({ onPick }: { onPick: (time: Date) => void }) {
+function TimePickerBody({
+  onPick,
+  bodyRef,
+}: {
+  onPick: (time: Date) => void;
+  bodyRef: React.RefObject<HTMLDivElement | null>;
+}) {
   const [now] = useState(() => new Date());
   const [presets, setPresets] = useState<TimePreset[]>([]);
   const [value, setValue] = useState(() => toInputValue(addDays(now, 1), false));
-  const field = useRef<HTMLInputElement>(null);
 
   useEffect(() => {
     let live = true;
@@ -71,7 +79,7 @@ function TimePickerBody({ onPick }: { onPick: (time: Date) => void }) {
   }, [presets, onPick]);
 
   return (
-    <div className="pb-3">
+    <div ref={bodyRef} tabIndex={-1} className="pb-3 outline-none">
       <ul className="px-2">
         {presets.map((preset, i) => (
           <li key={preset.id}>
@@ -94,7 +102,6 @@ function TimePickerBody({ onPick }: { onPick: (time: Date) => void }) {
         <div className="mt-2 flex gap-2">
           <input
             id="time-picker-field"
-            ref={field}
             type="datetime-local"
             value={value}
             min={toInputValue(now, false)}
