@@ -94,11 +94,11 @@ std::string VaskLinks::Description(std::string_view notes, std::string_view loca
     kept.append(line);
     first = false;
   }
-  std::string text = dropped ? trimEnd(kept) : std::string(notes);
+  std::string body = dropped ? trimEnd(kept) : std::string(notes);
 
-  if (wanted.empty()) return text;
-  if (text::TrimSpace(text).empty()) return wanted;
-  return trimEnd(text) + "\n\n" + wanted;
+  if (wanted.empty()) return body;
+  if (text::TrimSpace(body).empty()) return wanted;
+  return trimEnd(body) + "\n\n" + wanted;
 }
 
 Result<std::string> NewVaskLink() {
