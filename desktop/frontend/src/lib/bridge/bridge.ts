@@ -49,6 +49,23 @@ export class Bridge {
       .finally(() => outer?.removeEventListener("abort", onAbort));
   }
 
+  // Where the page runs: in the desktop window, or in a browser against serve mode.
+  get mode(): "window" | "serve" | "other" {
+    const t = this.transport as Partial<HttpTransport | WindowTransport>;
+    return t.mode ?? "other";
+  }
+
+  // Serve mode: sends files the user chose in the page; the answer is a list of picked attachments.
+  uploadFiles<T>(files: readonly File[]): Promise<T> {
+    if (!(this.transport instanceof HttpTransport)) return Promise.reject(new Error("Uploads need serve mode."));
+    return this.transport.upload(files) as Promise<T>;
+  }
+
+  // Serve mode: where the browser fetches a file that SaveAttachment wrote; empty in the window.
+  downloadURL(path: string): string {
+    return this.transport instanceof HttpTransport ? this.transport.downloadURL(path) : "";
+  }
+
   on<K extends BridgeEventName>(name: K, handler: (event: BridgeEvent<BridgeEvents[K]>) => void): () => void {
     return this.transport.listen(name, (data) => handler({ data: data as BridgeEvents[K] }));
   }

@@ -156,3 +156,37 @@ describe("desktop-window transport", () => {
     expect(seen.mock.calls).toEqual([[{ data: "d-1" }]]);
   });
 });
+
+describe("serve-mode files", () => {
+  afterEach(() => vi.unstubAllGlobals());
+
+  it("uploads chosen files as multipart parts named files, with the token", async () => {
+    const fetchMock = vi.fn(async () =>
+      jsonResponse(200, { result: [{ id: "p1", filename: "a.txt", content_type: "text/plain", size: 3 }] }),
+    );
+    vi.stubGlobal("fetch", fetchMock);
+    const b = new Bridge(new HttpTransport("tok"));
+    expect(b.mode).toBe("serve");
+    const picked = await b.uploadFiles([new File(["abc"], "a.txt", { type: "text/plain" })]);
+    expect(picked).toEqual([{ id: "p1", filename: "a.txt", content_type: "text/plain", size: 3 }]);
+    const [url, init] = fetchMock.mock.calls[0] as unknown as [string, RequestInit];
+    expect(url).toBe("/bridge/files/pick");
+    expect((init.headers as Record<string, string>)["X-Zem-Token"]).toBe("tok");
+    const parts = (init.body as FormData).getAll("files") as File[];
+    expect(parts.map((f) => f.name)).toEqual(["a.txt"]);
+  });
+
+  it("builds download addresses with the path and token encoded", () => {
+    const b = new Bridge(new HttpTransport("t&k"));
+    expect(b.downloadURL("/tmp/zem-mail-1/a b.pdf")).toBe(
+      "/bridge/files/download?path=%2Ftmp%2Fzem-mail-1%2Fa+b.pdf&token=t%26k",
+    );
+  });
+
+  it("the window has no uploads or download addresses", async () => {
+    const b = new Bridge(new WindowTransport({ postMessage: () => undefined }, {}));
+    expect(b.mode).toBe("window");
+    expect(b.downloadURL("/x")).toBe("");
+    await expect(b.uploadFiles([])).rejects.toThrow("Uploads need serve mode.");
+  });
+});

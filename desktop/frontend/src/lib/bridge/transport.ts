@@ -89,6 +89,7 @@ class HandlerTable {
 }
 
 export class HttpTransport implements Transport {
+  readonly mode = "serve" as const;
   private handlers = new HandlerTable();
   private source: EventSource | null = null;
   private sourceListeners = new Map<string, (e: MessageEvent) => void>();
@@ -125,6 +126,30 @@ export class HttpTransport implements Transport {
     }
     if (!answer && !response.ok) throw new Error(`The call ${name} failed (HTTP ${response.status}).`);
     return settle(answer, name);
+  }
+
+  // Serve mode has no file dialog: picked files travel to the back end as a multipart upload.
+  async upload(files: readonly File[]): Promise<unknown> {
+    const form = new FormData();
+    for (const f of files) form.append("files", f, f.name);
+    let response: Response;
+    try {
+      response = await fetch(`${this.base}/bridge/files/pick`, {
+        method: "POST",
+        headers: { "X-Zem-Token": this.token },
+        body: form,
+      });
+    } catch (err) {
+      throw new Error("Zem Mail isn’t answering.", { cause: err });
+    }
+    const answer = readAnswer(await response.text().catch(() => ""));
+    if (!answer && !response.ok) throw new Error(`The upload failed (HTTP ${response.status}).`);
+    return settle(answer, "the upload");
+  }
+
+  downloadURL(path: string): string {
+    const query = new URLSearchParams({ path, token: this.token });
+    return `${this.base}/bridge/files/download?${query.toString()}`;
   }
 
   cancel(callId: string): void {
@@ -185,6 +210,7 @@ interface Pending {
 }
 
 export class WindowTransport implements Transport {
+  readonly mode = "window" as const;
   private handlers = new HandlerTable();
   private pending = new Map<string, Pending>();
 
