@@ -106,7 +106,7 @@ export function setBridge(next: Bridge | null) {
 
 const DRAG_EXCLUDED = 'button, input, textarea, select, a, [role="button"], [role="tab"], .no-drag';
 
-function installWindowBehaviour(transport: WindowTransport) {
+export function installWindowBehaviour(transport: WindowTransport) {
   if (typeof document === "undefined") return;
   document.addEventListener("mousedown", (e) => {
     if (e.button !== 0 || e.defaultPrevented) return;
@@ -120,7 +120,7 @@ function installWindowBehaviour(transport: WindowTransport) {
 let dropHighlightInstalled = false;
 
 // Marks the drop target under dragged files; the drop itself is the shell's (window) or ignored (browser).
-function installDropHighlight() {
+export function installDropHighlight() {
   if (dropHighlightInstalled || typeof document === "undefined") return;
   dropHighlightInstalled = true;
   let active: HTMLElement | null = null;
