@@ -1,0 +1,103 @@
+#!/usr/bin/python3
+"""A stand-in desktop notification server for tests, on the session bus.
+
+Usage: notifier_fake_server.py -- COMMAND [ARGS...]
+Owns org.freedesktop.Notifications, runs COMMAND, and exits with its status. Every notification
+that offers the "default" action is clicked at once (ActionInvoked, then NotificationClosed). The
+last Notify call can be read back with org.zem.FakeNotifications.Last -> (summary, body, actions).
+"""
+import subprocess
+import sys
+
+from gi.repository import Gio, GLib
+
+XML = """
+<node>
+  <interface name="org.freedesktop.Notifications">
+    <method name="GetServerInformation">
+      <arg direction="out" type="s"/><arg direction="out" type="s"/>
+      <arg direction="out" type="s"/><arg direction="out" type="s"/>
+    </method>
+    <method name="GetCapabilities"><arg direction="out" type="as"/></method>
+    <method name="Notify">
+      <arg direction="in" type="s"/><arg direction="in" type="u"/><arg direction="in" type="s"/>
+      <arg direction="in" type="s"/><arg direction="in" type="s"/><arg direction="in" type="as"/>
+      <arg direction="in" type="a{sv}"/><arg direction="in" type="i"/>
+      <arg direction="out" type="u"/>
+    </method>
+    <method name="CloseNotification"><arg direction="in" type="u"/></method>
+    <signal name="ActionInvoked"><arg type="u"/><arg type="s"/></signal>
+    <signal name="NotificationClosed"><arg type="u"/><arg type="u"/></signal>
+  </interface>
+  <interface name="org.zem.FakeNotifications">
+    <method name="Last">
+      <arg direction="out" type="s"/><arg direction="out" type="s"/><arg direction="out" type="as"/>
+    </method>
+  </interface>
+</node>
+"""
+
+PATH = "/org/freedesktop/Notifications"
+state = {"next": 1, "last": ("", "", [])}
+
+
+def emit(conn, name, args):
+    conn.emit_signal(None, PATH, "org.freedesktop.Notifications", name, args)
+
+
+def click(conn, nid):
+    emit(conn, "ActionInvoked", GLib.Variant("(us)", (nid, "default")))
+    emit(conn, "NotificationClosed", GLib.Variant("(uu)", (nid, 2)))
+    return False
+
+
+def on_call(conn, sender, path, iface, method, params, invocation):
+    if method == "GetServerInformation":
+        invocation.return_value(GLib.Variant("(ssss)", ("zem-fake", "zem", "1", "1.2")))
+    elif method == "GetCapabilities":
+        invocation.return_value(GLib.Variant("(as)", (["actions", "body"],)))
+    elif method == "Notify":
+        _app, _replaces, _icon, summary, body, actions, _hints, _timeout = params.unpack()
+        nid = state["next"]
+        state["next"] += 1
+        state["last"] = (summary, body, actions)
+        invocation.return_value(GLib.Variant("(u)", (nid,)))
+        if "default" in actions[::2]:
+            GLib.timeout_add(50, click, conn, nid)
+    elif method == "CloseNotification":
+        (nid,) = params.unpack()
+        invocation.return_value(None)
+        emit(conn, "NotificationClosed", GLib.Variant("(uu)", (nid, 3)))
+    elif method == "Last":
+        invocation.return_value(GLib.Variant("(ssas)", state["last"]))
+
+
+def main():
+    command = sys.argv[sys.argv.index("--") + 1:]
+    loop = GLib.MainLoop()
+    conn = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+    node = Gio.DBusNodeInfo.new_for_xml(XML)
+    for iface in node.interfaces:
+        conn.register_object(PATH, iface, on_call, None, None)
+    result = {"code": 1}
+
+    def run_command(*_):
+        proc = subprocess.Popen(command)
+
+        def poll():
+            if proc.poll() is None:
+                return True
+            result["code"] = proc.returncode
+            loop.quit()
+            return False
+
+        GLib.timeout_add(20, poll)
+
+    Gio.bus_own_name_on_connection(conn, "org.freedesktop.Notifications", Gio.BusNameOwnerFlags.NONE,
+                                   run_command, lambda *_: loop.quit())
+    loop.run()
+    sys.exit(result["code"])
+
+
+if __name__ == "__main__":
+    main()
