@@ -1,0 +1,19 @@
+#include "main/diagnostic_log.h"
+
+#include <cstdio>
+#include <ctime>
+#include <string>
+
+namespace zem::app {
+
+void LogLine(std::string_view text) {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y/%m/%d %H:%M:%S", &local);
+  std::string line = std::string(stamp) + " " + std::string(text) + "\n";
+  std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
+}  // namespace zem::app

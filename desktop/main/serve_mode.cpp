@@ -1,0 +1,79 @@
+#include "main/serve_mode.h"
+
+#include <pthread.h>
+#include <signal.h>
+
+#include <iostream>
+#include <string>
+#include <thread>
+
+#include "bridge/event_hub.h"
+#include "bridge/http_server.h"
+#include "bridge/operation_table.h"
+#include "bridge/token.h"
+#include "main/diagnostic_log.h"
+#include "platform/linux/shell_serve.h"
+#ifdef ZEM_HAVE_FRONTEND_ASSETS
+#include "frontend/assets.h"
+#endif
+
+namespace zem::app {
+
+namespace {
+
+bridge::AssetLookup embeddedAssets() {
+#ifdef ZEM_HAVE_FRONTEND_ASSETS
+  return [](std::string_view path) -> std::optional<bridge::Asset> {
+    const frontend::Asset* a = frontend::FindAsset("/" + std::string(path));
+    if (!a) return std::nullopt;
+    return bridge::Asset{a->data, a->content_type};
+  };
+#else
+  return nullptr;
+#endif
+}
+
+}  // namespace
+
+int RunServe(const CommandLine& cl) {
+  // Blocked before any thread starts, so only the waiter below ever takes them.
+  sigset_t stop_signals;
+  sigemptyset(&stop_signals);
+  sigaddset(&stop_signals, SIGINT);
+  sigaddset(&stop_signals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
+
+  bridge::EventHub events;
+  bridge::OperationTable operations;
+  platform::ServeShell shell(
+      [&events](std::string_view name, const bridge::JSON& payload) { events.Emit(name, payload); });
+
+  bridge::ServerOptions options;
+  options.host = cl.host;
+  options.port = cl.port;
+  options.token = bridge::TokenFromEnvironment();
+  options.assets = embeddedAssets();
+  options.files.downloadable = [&shell](std::string_view path) { return shell.Offered(path); };
+
+  bridge::HttpServer server(operations, events, options);
+  auto port = server.Bind();
+  if (!port.ok()) {
+    LogLine(port.error().message);
+    return 1;
+  }
+  std::cout << "Zem Mail is serving at " << server.URL() << std::endl;
+
+  std::thread([&server, stop_signals] {
+    int sig = 0;
+    sigwait(&stop_signals, &sig);
+    server.Stop();
+  }).detach();
+
+  if (auto served = server.Serve(); !served.ok()) {
+    LogLine(served.error().message);
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace zem::app
