@@ -356,7 +356,7 @@ TEST(Client, RefusalRulesAroundRenewal) {
 TEST(Client, CancellingMidRequestGivesTheContextsError) {
   ClientFixture f;
   Notification arrived, release;
-  f.server.on("GET", "/api/slow", [&](const RecordedRequest&) {
+  f.server.on("GET", "/api/slow", [arrived, release](const RecordedRequest&) mutable {
     arrived.Notify();
     release.WaitForNotification(Context().WithTimeout(absl::Seconds(5)));
     return Reply::Json(200, "{}");

@@ -14,6 +14,8 @@ using zem::testing::Reply;
 using zem::testing::ScriptedServer;
 
 // Holds a handler until the test lets it go (or a few seconds pass, so a failing test still ends).
+// Handlers take it by value: the copies share their signals, and a handler still waking up after
+// the test body has ended touches nothing of the test's.
 struct Gate {
   Notification arrived;
   Notification release;
@@ -85,7 +87,8 @@ TEST_F(TransferEngineTest, TransportFailuresAreNetworkErrors) {
 
 TEST_F(TransferEngineTest, CancellingAbandonsARequestTheServerStillHolds) {
   Gate gate;
-  server.on("GET", "/slow", [&](const RecordedRequest&) { return gate.hold(Reply::Json(200, "late")); });
+  server.on("GET", "/slow",
+            [gate](const RecordedRequest&) mutable { return gate.hold(Reply::Json(200, "late")); });
   Context ctx;
   std::thread canceller([&] {
     gate.arrived.WaitForNotification(Context().WithTimeout(absl::Seconds(5)));
@@ -123,7 +126,8 @@ TEST_F(TransferEngineTest, AlreadyEndedContextSendsNothing) {
 
 TEST_F(TransferEngineTest, TimeLimitsOfContextAndEngine) {
   Gate gate;
-  server.on("GET", "/slow", [&](const RecordedRequest&) { return gate.hold(Reply::Json(200, "late")); });
+  server.on("GET", "/slow",
+            [gate](const RecordedRequest&) mutable { return gate.hold(Reply::Json(200, "late")); });
   HttpRequest req;
   req.URL = server.url() + "/slow";
 
