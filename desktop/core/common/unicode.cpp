@@ -97,8 +97,20 @@ std::string EncodeUTF8(std::u32string_view s) {
 
 bool IsSpace(char32_t c) {
   switch (c) {
-    case U'\t': case U'\n': case U'\v': case U'\f': case U'\r': case U' ':
-    case 0x85: case 0xA0: case 0x1680: case 0x2028: case 0x2029: case 0x202F: case 0x205F: case 0x3000:
+    case U'\t':
+    case U'\n':
+    case U'\v':
+    case U'\f':
+    case U'\r':
+    case U' ':
+    case 0x85:
+    case 0xA0:
+    case 0x1680:
+    case 0x2028:
+    case 0x2029:
+    case 0x202F:
+    case 0x205F:
+    case 0x3000:
       return true;
     default:
       return c >= 0x2000 && c <= 0x200A;
@@ -116,17 +128,26 @@ std::string_view TrimLeftSpace(std::string_view s) {
 }
 
 std::string_view TrimRightSpace(std::string_view s) {
-  size_t end = 0;
-  eachRune(s, [&](char32_t c, size_t at, size_t n) {
-    if (!IsSpace(c)) end = at + n;
-    return true;
-  });
-  return s.substr(0, end);
+  // Walk back from the end so the cost depends on the trailing space, not the text's length.
+  size_t end = s.size();
+  while (end > 0) {
+    size_t start = end - 1;
+    while (start > 0 && end - start < 4 && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) --start;
+    char32_t c;
+    if (sequenceLength(s, start, c) != end - start) return s.substr(0, end);  // invalid bytes are not space
+    if (!IsSpace(c)) return s.substr(0, end);
+    end = start;
+  }
+  return s.substr(0, 0);
 }
 
-std::string_view TrimSpace(std::string_view s) { return TrimRightSpace(TrimLeftSpace(s)); }
+std::string_view TrimSpace(std::string_view s) {
+  return TrimRightSpace(TrimLeftSpace(s));
+}
 
-bool IsBlank(std::string_view s) { return TrimLeftSpace(s).empty(); }
+bool IsBlank(std::string_view s) {
+  return TrimLeftSpace(s).empty();
+}
 
 char32_t ToLower(char32_t c) {
   if (c < 0x80) return (c >= 'A' && c <= 'Z') ? c + 32 : c;

@@ -13,6 +13,8 @@ TEST(Unicode, TrimSpaceRemovesUnicodeWhiteSpace) {
       {"\u00A0\u2003x\u3000", "x"},  // no-break, em and ideographic spaces
       {"\u200Bx", "\u200Bx"},        // zero-width space is not white space
       {"   ", ""},
+      {"x \xff", "x \xff"},  // an invalid trailing byte is not space
+      {"caf\xC3\xA9\u2003 ", "caf\xC3\xA9"},
       {"", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(TrimSpace(c.in), c.want) << c.in;
@@ -21,7 +23,10 @@ TEST(Unicode, TrimSpaceRemovesUnicodeWhiteSpace) {
 TEST(Unicode, ToLowerUsesUnicodeCaseTables) {
   EXPECT_EQ(ToLower("ÉCOLE Straße ΑΒΓ"), "école straße αβγ");
   EXPECT_EQ(ToLower("MiXeD 123"), "mixed 123");
-  EXPECT_EQ(ToLower(std::string("A\xff" "B")), std::string("a\xff" "b"));  // invalid bytes kept
+  EXPECT_EQ(ToLower(std::string("A\xff"
+                                "B")),
+            std::string("a\xff"
+                        "b"));  // invalid bytes kept
 }
 
 TEST(Unicode, CapitalizeFirstChangesOnlyTheFirstCharacter) {
