@@ -7,7 +7,7 @@ import { existsSync, readdirSync, readFileSync, statSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { gzipSync } from "node:zlib";
-import { missingPrograms, startStack } from "../e2e/programs.mjs";
+import { callOperation, missingPrograms, startStack } from "../e2e/programs.mjs";
 
 const JS_LIMIT_KB = 400;
 const PAINT_LIMIT_MS = 300;
@@ -61,8 +61,10 @@ const { chromiumLaunch } = await import("../e2e/launch.mjs");
 let stack;
 try {
   stack = await startStack();
+  await callOperation(stack.appUrl, "State");
 } catch (err) {
-  console.log(`web: page figures skipped, the programs did not start (${err.message})`);
+  await stack?.stop();
+  console.log(`web: page figures skipped, the service does not answer State yet (${err.message})`);
   process.exit(0);
 }
 const browser = await chromium.launch(chromiumLaunch);
