@@ -13,7 +13,8 @@
 #include "core/models/schema.h"
 
 // The JSON forms of server records and the wire conventions, in one place. Works for any record that
-// declares its keys (see schema.h), std::vector and std::optional of them, text, numbers, booleans and times.
+// declares its keys (see schema.h), of text, numbers, booleans, times, and std::vector, std::optional and
+// std::map<std::string, V> of these.
 //
 // Another module declares a record with a static fields() in the struct (or a Schema<T> specialisation):
 //   static constexpr auto fields() { return std::tuple{Key("id", &Rec::ID), Key("date", &Rec::Date, kOpt)}; }

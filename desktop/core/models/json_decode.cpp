@@ -44,6 +44,7 @@ const char* expected(ReadKind kind) {
     case ReadKind::List:
       return "an array";
     case ReadKind::Record:
+    case ReadKind::Map:
     case ReadKind::Optional:
       break;
   }
@@ -146,15 +147,21 @@ class Decoder {
       return true;
     }
     unwrap(s);
-    if (s.reader->kind != ReadKind::Record) return mismatch(s, "an object");
+    if (s.reader->kind != ReadKind::Record && s.reader->kind != ReadKind::Map)
+      return mismatch(s, "an object");
     s.reader->clear(s.target);  // a repeated key replaces the earlier value whole
-    stack_.push_back({s.target, s.reader, nullptr, 0});
+    stack_.push_back({s.target, s.reader});
     return true;
   }
 
   bool key(std::string_view k) {
     if (skip_ > 0) return true;
     Frame& f = stack_.back();
+    if (f.reader->kind == ReadKind::Map) {
+      f.entry = f.reader->entry(f.target, k);
+      f.key.assign(k);
+      return true;
+    }
     f.pending = nullptr;
     for (std::size_t i = 0; i < f.reader->fieldCount; ++i) {
       if (f.reader->fields[i].key == k) {
@@ -187,12 +194,15 @@ class Decoder {
     unwrap(s);
     if (s.reader->kind != ReadKind::List) return mismatch(s, "an array");
     s.reader->clear(s.target);
-    stack_.push_back({s.target, s.reader, nullptr, 0});
+    stack_.push_back({s.target, s.reader});
     return true;
   }
 
   // Whether the value after the last key is one this record reads; a tree walk skips the others unseen.
-  bool wantsValue() const { return skip_ > 0 ? false : stack_.empty() || stack_.back().pending != nullptr; }
+  bool wantsValue() const {
+    if (skip_ > 0) return false;
+    return stack_.empty() || stack_.back().reader->kind == ReadKind::Map || stack_.back().pending != nullptr;
+  }
 
   bool parseError(std::string message) {
     error_ = std::move(message);
@@ -210,8 +220,11 @@ class Decoder {
   struct Frame {
     void* target;
     const Reader* reader;
-    const FieldReader* pending;  // Record: the member the next value goes to; null for an unknown key
-    std::size_t count;           // List: elements so far
+    const FieldReader* pending =
+        nullptr;            // Record: the member the next value goes to; null for an unknown key
+    std::size_t count = 0;  // List: elements so far
+    void* entry = nullptr;  // Map: the value under the last key
+    std::string key;        // Map: the last key, for error texts
   };
   struct Slot {
     void* target = nullptr;
@@ -231,6 +244,10 @@ class Decoder {
     if (f.reader->kind == ReadKind::List) {
       ++f.count;
       s = {f.reader->emplace(f.target), f.reader->inner};
+      return true;
+    }
+    if (f.reader->kind == ReadKind::Map) {
+      s = {f.entry, f.reader->inner};
       return true;
     }
     if (f.pending == nullptr) return false;
@@ -271,6 +288,8 @@ class Decoder {
     for (const Frame& f : stack_) {
       if (f.reader->kind == ReadKind::List) {
         path += cat({"[", std::to_string(f.count - 1), "]"});
+      } else if (f.reader->kind == ReadKind::Map) {
+        path += cat({path.empty() ? "" : ".", f.key});
       } else if (f.pending != nullptr) {
         path += cat({path.empty() ? "" : ".", f.pending->key});
       }

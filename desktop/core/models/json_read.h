@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,7 +21,7 @@
 // (json_decode.cpp) serves every record of every module.
 namespace zem::models::detail {
 
-enum class ReadKind : std::uint8_t { Bool, Int, Double, Text, Time, Optional, List, Record };
+enum class ReadKind : std::uint8_t { Bool, Int, Double, Text, Time, Optional, List, Record, Map };
 
 struct Reader;
 
@@ -38,9 +39,10 @@ struct Reader {
   void (*setDouble)(void* target, double value) = nullptr;
   // Optional: engages and returns the value. List: appends an element and returns it.
   void* (*emplace)(void* target) = nullptr;
-  const Reader* inner = nullptr;  // Optional and List
+  const Reader* inner = nullptr;  // Optional, List and Map
   const FieldReader* fields = nullptr;
   std::size_t fieldCount = 0;
+  void* (*entry)(void* target, std::string_view key) = nullptr;  // Map: the value under the key
 };
 
 template <class V>
@@ -103,6 +105,16 @@ struct ReaderOf<std::vector<V>> {
   static void* emplace(void* target) { return &static_cast<std::vector<V>*>(target)->emplace_back(); }
   static constexpr Reader value{ReadKind::List, &clearTo<std::vector<V>>, nullptr, nullptr, &emplace,
                                 kReader<V>};
+};
+
+template <class V>
+struct ReaderOf<std::map<std::string, V>> {
+  static void* entry(void* target, std::string_view key) {
+    return &(*static_cast<std::map<std::string, V>*>(target))[std::string(key)];
+  }
+  static constexpr Reader value{
+      ReadKind::Map, &clearTo<std::map<std::string, V>>, nullptr, nullptr, nullptr, kReader<V>, nullptr, 0,
+      &entry};
 };
 
 template <class T, std::size_t I>

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -62,6 +63,15 @@ struct Sample {
                       Key("opt_maybe", &Sample::OptMaybe, kOpt),
                       Key("items", &Sample::Items),
                       Key("opt_items", &Sample::OptItems, kOpt)};
+  }
+};
+
+struct WithMaps {
+  std::map<std::string, std::vector<std::string>> Recent;
+  std::map<std::string, int64_t> Counts;
+  bool operator==(const WithMaps&) const = default;
+  static constexpr auto fields() {
+    return std::tuple{Key("recent", &WithMaps::Recent, kOpt), Key("counts", &WithMaps::Counts)};
   }
 };
 
@@ -243,6 +253,33 @@ TEST(ModelsJson, DecodesListsAtTheTop) {
   auto tags = FromJSON<std::vector<std::string>>(nlohmann::json::parse(R"(["a","b"])"));
   ASSERT_TRUE(tags.ok());
   EXPECT_EQ(*tags, (std::vector<std::string>{"a", "b"}));
+}
+
+TEST(ModelsJson, MapsOfTextKeysReadAndWriteAsObjects) {
+  EXPECT_EQ(Encode(WithMaps{}), R"({"counts":{}})");
+  const WithMaps m{{{"b", {"x", "y"}}, {"a", {}}}, {{"n", 2}}};
+  EXPECT_EQ(Encode(m), R"({"recent":{"a":[],"b":["x","y"]},"counts":{"n":2}})");
+
+  const std::string text =
+      R"({"recent":{"b":["x","y"],"a":null,"b":["x","y"]},"counts":{"n":2},"x":{"n":1}})";
+  auto viaText = Decode<WithMaps>(text);
+  ASSERT_TRUE(viaText.ok()) << viaText.error().text();
+  EXPECT_EQ(*viaText, m);
+  auto viaTree = FromJSON<WithMaps>(nlohmann::json::parse(text));
+  ASSERT_TRUE(viaTree.ok()) << viaTree.error().text();
+  EXPECT_EQ(*viaTree, m);
+
+  for (const std::string bad : {R"({"recent":{"a":["x",3]}})", R"({"recent":{"a":"x"}})"}) {
+    auto r = Decode<WithMaps>(bad);
+    ASSERT_FALSE(r.ok());
+    EXPECT_THAT(r.error().text(), ::testing::StartsWith("recent.a"));
+    auto t = FromJSON<WithMaps>(nlohmann::json::parse(bad));
+    ASSERT_FALSE(t.ok());
+    EXPECT_EQ(t.error().text(), r.error().text());
+  }
+  auto notObject = Decode<WithMaps>(R"({"counts":[]})");
+  ASSERT_FALSE(notObject.ok());
+  EXPECT_EQ(notObject.error().text(), "counts: expected an object, got an array");
 }
 
 TEST(ModelsJson, WrongTypesAreUnreadableWithThePlaceNamed) {

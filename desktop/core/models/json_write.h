@@ -1,6 +1,7 @@
 #pragma once
 
 #include <concepts>
+#include <map>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -27,6 +28,11 @@ template <class V>
 inline constexpr bool kIsVector = false;
 template <class E, class A>
 inline constexpr bool kIsVector<std::vector<E, A>> = true;
+
+template <class V>
+inline constexpr bool kIsStringMap = false;
+template <class E>
+inline constexpr bool kIsStringMap<std::map<std::string, E>> = true;
 
 template <class V>
 bool isEmpty(const V& v) {
@@ -77,6 +83,10 @@ nlohmann::ordered_json write(const V& v) {
     return writeRecord(v, std::make_index_sequence<kFieldCount<V>>{});
   } else if constexpr (requires { v.has_value(); }) {
     return v.has_value() ? write(*v) : nlohmann::ordered_json(nullptr);
+  } else if constexpr (kIsStringMap<V>) {
+    nlohmann::ordered_json out(nlohmann::ordered_json::value_t::object);
+    for (const auto& [key, element] : v) out.emplace(key, write(element));
+    return out;
   } else if constexpr (kIsVector<V>) {
     nlohmann::ordered_json out(nlohmann::ordered_json::value_t::array);
     for (const auto& element : v) out.push_back(write(element));
