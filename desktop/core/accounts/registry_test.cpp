@@ -310,7 +310,9 @@ TEST_F(RegistryTest, CrashBetweenWriteAndRenameLeavesTheOldFile) {
   ASSERT_TRUE(reg->Upsert(kAnn).ok());
   const std::string before = ReadAll(path_);
 
-  // The process dies at the moment it would rename the written temporary file.
+  // The process dies at the moment it would rename the written temporary file. The child must share
+  // this test's folder, so it is forked rather than started afresh.
+  GTEST_FLAG_SET(death_test_style, "fast");
   FileCalls dying = FileCalls::System();
   dying.rename = [](const char*, const char*) -> int { _exit(3); };
   EXPECT_EXIT(
