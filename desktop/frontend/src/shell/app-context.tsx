@@ -5,6 +5,7 @@ import { api } from "@/lib/bridge/api";
 import { bridge } from "@/lib/bridge/bridge";
 import type { AppState, ConversationView, Mailbox, MailLabel, Meta, User } from "@/lib/bridge/types";
 import { errorText, guarded as guardedCall } from "@/lib/errors";
+import { takeEarlyState } from "./early-state";
 import { splitLabels } from "./labels";
 import {
   type ComposeContext,
@@ -132,16 +133,17 @@ export function AppProvider({ children }: { children: ReactNode }) {
 
   if (tab !== "search" && searchRequest !== null) setSearchRequest(null);
 
-  const refreshState = useCallback(async () => {
+  const loadState = useCallback(async (pending?: Promise<AppState>) => {
     const seq = ++stateRequest.current;
     try {
-      const answer = await api.State();
+      const answer = await (pending ?? api.State());
       // Answers can overtake each other; only the newest request may store.
       if (seq === stateRequest.current) setState(answer);
     } catch (err) {
       console.error("State:", errorText(err));
     }
   }, []);
+  const refreshState = useCallback(() => loadState(), [loadState]);
 
   const refreshMeta = useCallback(() => setMetaRequest((n) => n + 1), []);
   const reload = useCallback(() => setChangeCount((n) => n + 1), []);
@@ -203,10 +205,10 @@ export function AppProvider({ children }: { children: ReactNode }) {
   const guarded = useCallback(<T,>(call: () => Promise<T>) => guardedCall(call, show), [show]);
 
   // Start-up: the state first, then the events, which live as long as the provider.
-  const handlers = useRef({ refreshState, show, setMailView, setMailThread });
-  handlers.current = { refreshState, show, setMailView, setMailThread };
+  const handlers = useRef({ loadState, refreshState, show });
+  handlers.current = { loadState, refreshState, show };
   useEffect(() => {
-    void handlers.current.refreshState();
+    void handlers.current.loadState(takeEarlyState() ?? undefined);
     const b = bridge();
     const offs = [
       b.on("accounts:changed", (e) => {

@@ -1,0 +1,17 @@
+import { api } from "@/lib/bridge/api";
+import type { AppState } from "@/lib/bridge/types";
+
+// The first State is asked while the application's own scripts still load, not after.
+let early: Promise<AppState> | null = null;
+
+export function prefetchState() {
+  if (early || typeof window === "undefined") return;
+  early = api.State();
+  early.catch(() => undefined);
+}
+
+export function takeEarlyState(): Promise<AppState> | null {
+  const p = early;
+  early = null;
+  return p;
+}
