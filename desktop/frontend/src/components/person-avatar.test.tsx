@@ -1,6 +1,6 @@
 import { act, render, screen, waitFor } from "@testing-library/react";
-import { beforeEach, describe, expect, it } from "vitest";
-import { resetPictureCache } from "@/lib/picture-cache";
+import { beforeEach, describe, expect, it, vi } from "vitest";
+import { FRESH_MS, resetPictureCache } from "@/lib/picture-cache";
 import { deferred, installFakeBridge } from "@/test/fake-bridge";
 import { PersonAvatar } from "./person-avatar";
 
@@ -41,6 +41,22 @@ describe("PersonAvatar and the picture cache", () => {
     expect(disc.getAttribute("aria-hidden")).toBe("true");
     expect(disc.style.width).toBe("40px");
     expect(disc.style.fontSize).toBe(`${40 * 0.42}px`);
+  });
+
+  it("asks again once the entry goes stale while the avatar stays on screen", async () => {
+    vi.useFakeTimers();
+    try {
+      const fake = installFakeBridge({ Avatar: () => PNG });
+      render(<PersonAvatar address="cy@example.com" />);
+      await act(async () => undefined);
+      expect(fake.callsOf("Avatar")).toHaveLength(1);
+      await act(async () => vi.advanceTimersByTime(FRESH_MS - 1000));
+      expect(fake.callsOf("Avatar")).toHaveLength(1);
+      await act(async () => vi.advanceTimersByTime(2000));
+      expect(fake.callsOf("Avatar")).toHaveLength(2);
+    } finally {
+      vi.useRealTimers();
+    }
   });
 
   it("shows ? when neither name nor address has a letter or digit", () => {

@@ -3,7 +3,14 @@
 import { useEffect, useSyncExternalStore } from "react";
 import { readAddress } from "@/lib/address";
 import { avatarColors } from "@/lib/colors";
-import { cachedPhoto, ensurePhoto, picturesVersion, subscribePictures } from "@/lib/picture-cache";
+import {
+  cachedPhoto,
+  ensurePhoto,
+  FRESH_MS,
+  photoStamp,
+  picturesVersion,
+  subscribePictures,
+} from "@/lib/picture-cache";
 import { cn } from "@/lib/utils";
 import { useOptionalApp } from "@/shell/app-context";
 
@@ -30,6 +37,11 @@ export function PersonAvatar({ name, address, size = 32, className }: PersonAvat
 
   useEffect(() => {
     ensurePhoto(me, address);
+    const stamp = photoStamp(me, address);
+    if (stamp === undefined) return;
+    // Still on screen when the entry goes stale: ask again then.
+    const timer = window.setTimeout(() => ensurePhoto(me, address), Math.max(0, stamp + FRESH_MS - Date.now()));
+    return () => window.clearTimeout(timer);
   }, [me, address, version]);
 
   const dimension = { width: size, height: size };

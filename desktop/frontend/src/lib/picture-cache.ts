@@ -43,6 +43,10 @@ export function cachedPhoto(me: string, address: string): string {
   return photos.get(cacheKey(me, address))?.value ?? "";
 }
 
+export function photoStamp(me: string, address: string): number | undefined {
+  return photos.get(cacheKey(me, address))?.at;
+}
+
 export function cachedPerson(me: string, address: string): Person | null | undefined {
   return people.get(cacheKey(me, address))?.value;
 }
