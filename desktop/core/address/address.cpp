@@ -87,9 +87,15 @@ std::string FirstName(std::string_view nameOrAddress) {
   if (const size_t at = nameOrAddress.find('@'); at != std::string_view::npos) {
     return std::string(nameOrAddress.substr(0, at));
   }
-  const std::vector<std::string_view> words = text::Fields(nameOrAddress);
-  if (words.empty()) return std::string(nameOrAddress);
-  return std::string(words.front());
+  const std::string_view s = trim(nameOrAddress);
+  if (s.empty()) return std::string(nameOrAddress);
+  // After trimming, the first word ends at the first white space; outside ASCII only the decoder knows.
+  const size_t end = s.find_first_of(" \t\n\v\f\r");
+  const std::string_view word = s.substr(0, end);
+  for (char c : word) {
+    if (static_cast<unsigned char>(c) >= 0x80) return std::string(text::Fields(s).front());
+  }
+  return std::string(word);
 }
 
 }  // namespace zem::address

@@ -126,6 +126,9 @@ TEST(AddressTest, FirstName) {
       {"@example.com", ""},
       {"Ann", "Ann"},
       {"\u3000Ann\u3000Lee", "Ann"},
+      {"Ann\u00a0Lee Smith", "Ann"},
+      {"Zo\u00eb Lee", "Zo\u00eb"},
+      {"\u00c9mile", "\u00c9mile"},
       {"", ""},
       {"  \t ", "  \t "},
   };

@@ -33,7 +33,11 @@ void appendLower(std::string& out, std::string_view s) {
       return;
     }
   }
-  for (char c : s) out.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c);
+  const size_t at = out.size();
+  out.append(s);
+  for (size_t i = at; i < out.size(); ++i) {
+    if (out[i] >= 'A' && out[i] <= 'Z') out[i] = static_cast<char>(out[i] + ('a' - 'A'));
+  }
 }
 
 void setGroupKey(std::string& key, const MessageSummary& m) {
@@ -150,26 +154,37 @@ std::string Conversation::Participants(std::string_view me) const {
   std::string meLower;
   appendLower(meLower, me);
   struct Entry {
+    std::string lower;
     std::string_view name;  // a view into a message's From
-    bool isMe;
   };
+  // Most conversations have a handful of senders: a scan beats hashing until there are more.
+  constexpr size_t kScanLimit = 16;
   std::vector<Entry> entries;
-  absl::flat_hash_set<std::string> seen;
+  absl::flat_hash_set<std::string> many;
+  const auto isNew = [&](const std::string& lower) {
+    if (entries.size() < kScanLimit) {
+      return std::none_of(entries.begin(), entries.end(), [&](const Entry& e) { return e.lower == lower; });
+    }
+    if (many.empty()) {
+      for (const Entry& e : entries) many.insert(e.lower);
+    }
+    return many.insert(lower).second;
+  };
+
   std::string lower;
   for (auto it = Messages.rbegin(); it != Messages.rend(); ++it) {
     const address::AddressView from = address::ParseAddressView(it->From);
     if (from.Email.empty()) continue;
     lower.clear();
     appendLower(lower, from.Email);
-    if (!seen.insert(lower).second) continue;
-    entries.push_back({from.Name.empty() ? from.Email : from.Name, lower == meLower});
+    if (isNew(lower)) entries.push_back({lower, from.Name.empty() ? from.Email : from.Name});
   }
   if (entries.empty()) return {};
-  if (entries.size() == 1) return entries.front().isMe ? "me" : std::string(entries.front().name);
+  if (entries.size() == 1) return entries[0].lower == meLower ? "me" : std::string(entries[0].name);
   std::string out;
   for (const Entry& e : entries) {
     if (!out.empty()) out += ", ";
-    out += e.isMe ? "me" : address::FirstName(e.name);
+    out += e.lower == meLower ? "me" : address::FirstName(e.name);
   }
   return out;
 }

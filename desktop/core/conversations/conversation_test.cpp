@@ -242,6 +242,25 @@ TEST(ConversationTest, Participants) {
   }
 }
 
+TEST(ConversationTest, ParticipantsOfAManyPeopleThread) {
+  // Past a handful of senders the repeats are found another way; the result must not change.
+  std::vector<std::string> fromOldestFirst;
+  std::string want;
+  for (int i = 0; i < 20; ++i) {
+    fromOldestFirst.push_back("Person" + std::to_string(i) + " Lee <p" + std::to_string(i) + "@x.com>");
+    want += (i ? ", Person" : "Person") + std::to_string(i);
+  }
+  fromOldestFirst.insert(fromOldestFirst.end(),
+                         {"Again <P0@X.com>", "p18@x.com", "ME@x.com", "Late <P17@x.com>"});
+  want += ", me";
+  Conversation conv{"x", {}};
+  for (auto it = fromOldestFirst.rbegin(); it != fromOldestFirst.rend(); ++it) {
+    conv.Messages.push_back(msg("m", "s", 1));
+    conv.Messages.back().From = *it;
+  }
+  EXPECT_EQ(conv.Participants("me@x.com"), want);
+}
+
 TEST(ConversationTest, ViewGathersEveryValue) {
   std::vector<MessageSummary> in = {msg("1", "Re: Plans", 5, {}),
                                     msg("2", "plans", 1, {"\\Seen", "\\Flagged"})};

@@ -28,8 +28,13 @@ std::string_view trim(std::string_view s) {
 
 std::string_view BaseSubjectView(std::string_view subject) {
   std::string_view s = trim(subject);
+  // Every prefix starts with an r or an f (no other character folds to them), so most subjects skip the
+  // regex engine's per-call setup.
+  const bool mayHavePrefix = !s.empty() && (s[0] == 'r' || s[0] == 'R' || s[0] == 'f' || s[0] == 'F');
   re2::StringPiece prefix;
-  if (replyPrefixes().Match(s, 0, s.size(), RE2::ANCHOR_START, &prefix, 1)) s.remove_prefix(prefix.size());
+  if (mayHavePrefix && replyPrefixes().Match(s, 0, s.size(), RE2::ANCHOR_START, &prefix, 1)) {
+    s.remove_prefix(prefix.size());
+  }
   return trim(s);
 }
 
