@@ -9,3 +9,8 @@ for b in build/release/bench/zem_bench_*; do
   echo "== $(basename "$b")"
   "$b" --benchmark_counters_tabular=true
 done
+
+if [ -f desktop/frontend/scripts/bench.mjs ]; then
+  echo "== web interface"
+  (cd desktop/frontend && node scripts/bench.mjs)
+fi
