@@ -90,9 +90,15 @@ Reply ScriptedServer::answer(const RecordedRequest& req) {
     std::lock_guard<std::mutex> lock(mu_);
     auto it = routes_.find({req.method, req.path});
     if (it != routes_.end()) handler = it->second;
+    if (!handler && otherwise_) return *otherwise_;
   }
   if (!handler) return Reply::Json(599, R"({"error":"unscripted request"})");
   return handler(req);
+}
+
+void ScriptedServer::otherwise(Reply reply) {
+  std::lock_guard<std::mutex> lock(mu_);
+  otherwise_ = std::move(reply);
 }
 
 std::vector<RecordedRequest> ScriptedServer::requests() const {

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -80,6 +81,8 @@ class ScriptedServer {
   // get 599 so a test notices them.
   void on(const std::string& method, const std::string& path, Handler handler);
   void on(const std::string& method, const std::string& path, Reply reply);
+  // Answers every request that no route matches.
+  void otherwise(Reply reply);
 
   std::vector<RecordedRequest> requests() const;
   std::vector<RecordedRequest> requestsTo(const std::string& path) const;
@@ -100,6 +103,7 @@ class ScriptedServer {
   bool stopping_ = false;
   int open_streams_ = 0;
   std::map<std::pair<std::string, std::string>, Handler> routes_;
+  std::optional<Reply> otherwise_;
   std::vector<RecordedRequest> requests_;
 };
 
