@@ -97,6 +97,7 @@ TEST(LauncherBadgeBusTest, UpdatesReachTheBus) {
   EXPECT_FALSE(seen.visible);
 
   g_dbus_connection_signal_unsubscribe(listener, sub);
+  g_dbus_connection_close_sync(listener, nullptr, nullptr);
   g_object_unref(listener);
   g_main_context_pop_thread_default(ctx);
   g_main_context_unref(ctx);
