@@ -25,18 +25,20 @@ bool newerThan(const MessageSummary& a, const MessageSummary& b) {
   return sortTime(a) > sortTime(b);
 }
 
-// Appends the Unicode lower case of s, sparing the decoder for plain ASCII.
+// Appends the Unicode lower case of s; one pass settles plain ASCII without the decoder.
 void appendLower(std::string& out, std::string_view s) {
-  for (char c : s) {
-    if (static_cast<unsigned char>(c) >= 0x80) {
-      out += text::ToLower(s);
-      return;
-    }
-  }
   const size_t at = out.size();
-  out.append(s);
-  for (size_t i = at; i < out.size(); ++i) {
-    if (out[i] >= 'A' && out[i] <= 'Z') out[i] = static_cast<char>(out[i] + ('a' - 'A'));
+  out.resize(at + s.size());
+  char* dst = out.data() + at;
+  unsigned char high = 0;
+  for (size_t i = 0; i < s.size(); ++i) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    high |= c;
+    dst[i] = static_cast<char>(static_cast<unsigned>(c - 'A') < 26u ? c + ('a' - 'A') : c);
+  }
+  if (high >= 0x80) {
+    out.resize(at);
+    out += text::ToLower(s);
   }
 }
 
