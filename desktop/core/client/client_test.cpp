@@ -380,6 +380,44 @@ TEST(Client, CancellingMidRequestGivesTheContextsError) {
   EXPECT_EQ(told, 0);
 }
 
+TEST(Client, ACallerThatGivesUpDoesNotCutShortTheRenewalOthersWaitFor) {
+  ClientFixture f(Credentials{"old", "refresh-1"});
+  Notification refresh_arrived, release;
+  f.server.on("GET", "/api/x", [](const RecordedRequest& r) {
+    return r.header("authorization") == "Bearer new" ? Reply::Json(200, "{}") : Reply::Json(401, "");
+  });
+  f.server.on("POST", "/api/auth/session/refresh",
+              [refresh_arrived, release](const RecordedRequest&) mutable {
+                refresh_arrived.Notify();
+                release.WaitForNotification(Context().WithTimeout(absl::Seconds(5)));
+                return Reply::Json(200, R"({"token":"new"})");
+              });
+  Request req;
+  req.Path = "api/x";
+
+  // The first caller starts the renewal and is cancelled while the refresh is still running.
+  Context first;
+  std::thread canceller([&] {
+    refresh_arrived.WaitForNotification(Context().WithTimeout(absl::Seconds(5)));
+    first.Cancel();
+  });
+  Status cancelled = f.client->Do(first, req);
+  canceller.join();
+  ASSERT_FALSE(cancelled.ok());
+  EXPECT_EQ(cancelled.error().kind, ErrorKind::Cancelled);
+  EXPECT_FALSE(release.HasBeenNotified());
+
+  // A second caller joins the same renewal and gets its result.
+  Status second = OkStatus();
+  std::thread waiter([&] { second = f.client->Do(Context(), req); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  release.Notify();
+  waiter.join();
+  EXPECT_TRUE(second.ok()) << second.error().text();
+  EXPECT_EQ(f.server.count("/api/auth/session/refresh"), 1u);
+  EXPECT_EQ(f.store->Load(), (Credentials{"new", "refresh-1"}));
+}
+
 TEST(Client, MeAndRevokeSession) {
   ClientFixture f(Credentials{"tok", "refresh-9"});
   f.server.on(
