@@ -8,6 +8,9 @@
 // server's own message); the underlying cause goes to Error::detail and is never shown.
 namespace zem::client {
 
+// The client's errors are ordinary zem::Error values of the four kinds below.
+using APIError = Error;
+
 inline constexpr const char* kSignedOutText = "Your session has ended. Sign in again.";
 inline constexpr const char* kNetworkText = "Can\u2019t reach the mail server. Check your connection.";
 inline constexpr const char* kUnreadableText =

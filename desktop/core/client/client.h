@@ -108,6 +108,13 @@ class Client {
   Sleeper sleeper_;
 };
 
+// A client whose tokens are what `store` holds; without an engine it uses the process's shared one.
+inline std::shared_ptr<Client> NewClient(std::string base_url,
+                                         std::shared_ptr<accounts::CredentialStore> store,
+                                         std::shared_ptr<TransferEngine> http = nullptr) {
+  return std::make_shared<Client>(std::move(base_url), std::move(store), std::move(http));
+}
+
 // How long a token must still be valid for to be used without renewing it first.
 inline constexpr absl::Duration kRenewWindow = absl::Minutes(5);
 

@@ -29,11 +29,11 @@ struct ClientFixture {
   std::shared_ptr<accounts::MemoryCredentialStore> store =
       std::make_shared<accounts::MemoryCredentialStore>();
   std::shared_ptr<client::TransferEngine> engine = client::TransferEngine::Create();
-  std::unique_ptr<client::Client> client;
+  std::shared_ptr<client::Client> client;
 
   explicit ClientFixture(accounts::Credentials creds = {"token-1", "refresh-1"}) {
     store->Save(creds);
-    client = std::make_unique<client::Client>(server.url(), store, engine);
+    client = client::NewClient(server.url(), store, engine);
   }
 };
 
