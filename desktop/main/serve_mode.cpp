@@ -63,13 +63,17 @@ int RunServe(const CommandLine& cl) {
   }
   std::cout << "Zem Mail is serving at " << server.URL() << std::endl;
 
-  std::thread([&server, stop_signals] {
+  std::thread waiter([&server, stop_signals] {
     int sig = 0;
     sigwait(&stop_signals, &sig);
     server.Stop();
-  }).detach();
+  });
 
-  if (auto served = server.Serve(); !served.ok()) {
+  Status served = server.Serve();
+  // The waiter may still be inside Stop: the server must outlive it. Without a signal it is woken here.
+  pthread_kill(waiter.native_handle(), SIGTERM);
+  waiter.join();
+  if (!served.ok()) {
     LogLine(served.error().message);
     return 1;
   }

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <regex>
 #include <string>
 #include <vector>
@@ -35,10 +36,16 @@ class Program {
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
+    // The program runs against a data folder of its own and signs in to nothing.
+    char data_dir[] = "/tmp/zem-mail-test-data-XXXXXX";
+    if (mkdtemp(data_dir)) data_dir_ = data_dir;
     for (char** e = environ; *e; ++e) {
       std::string_view entry(*e);
-      if (!entry.starts_with("ZEM_BRIDGE_TOKEN=")) env_.emplace_back(entry);
+      if (!entry.starts_with("ZEM_BRIDGE_TOKEN=") && !entry.starts_with("ZEM_DEV_LOGIN=") &&
+          !entry.starts_with("ZEM_MAIL_DATA_DIR="))
+        env_.emplace_back(entry);
     }
+    env_.push_back("ZEM_MAIL_DATA_DIR=" + data_dir_);
     for (auto& e : env) env_.push_back(e);
     std::vector<char*> envp;
     for (auto& e : env_) envp.push_back(e.data());
@@ -57,6 +64,7 @@ class Program {
     }
     close(out_);
     close(err_);
+    if (!data_dir_.empty()) std::filesystem::remove_all(data_dir_);
   }
 
   // The next line of standard output, waiting up to 20 seconds.
@@ -100,6 +108,7 @@ class Program {
   int out_ = -1, err_ = -1;
   bool exited_ = false;
   std::string out_buf_;
+  std::string data_dir_;
   std::vector<std::string> env_;
 };
 
