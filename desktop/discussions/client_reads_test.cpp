@@ -1,8 +1,12 @@
 #include "discussions/client_reads.h"
 
+#include <atomic>
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "core/client/client_test_support.h"
+#include "platform/fake/fake_notifier.h"
 
 namespace zem::discussions {
 namespace {
@@ -55,6 +59,58 @@ TEST(ClientReadsTest, TheDirectoryIsAskedOncePerCache) {
   ASSERT_TRUE(again.ok());
   EXPECT_EQ(again->at(0).Email, "ann@example.com");
   EXPECT_EQ(f.server.count("/api/org/directory"), 1u);
+}
+
+// The whole road on real timers: a settled burst of updates reads the list over the client, and a
+// colleague's new comment is announced once.
+TEST(ClientReadsTest, TheWatcherOnRealTimersAnnouncesACommentOnce) {
+  testing::ClientFixture f;
+  std::atomic<int> reads{0};
+  f.server.on("GET", "/api/discussions", [&](const testing::RecordedRequest&) {
+    std::string stamp = reads++ == 0 ? "2026-03-02T09:00:00Z" : "2026-03-02T09:05:00Z";
+    return testing::Reply::Json(
+        200, R"({"discussions":[{"id":"d1","subject":"Budget","is_owner":false,
+      "owner":{"id":"u","email":"ann@example.com"},"in_inbox":true,"unread":true,"comment_count":2,
+      "last_comment_at":")" +
+                 stamp + R"(","latest_comment":{"body":"Agreed","created_at":")" + stamp +
+                 R"(","author":{"id":"u","email":"ann@example.com","display_name":"Ann Lee"}}}]})");
+  });
+  std::shared_ptr<client::Client> c = std::move(f.client);
+  auto notifier = std::make_shared<platform::FakeNotifier>();
+  auto slot = std::make_shared<notify::NotifierSlot>();
+  slot->Set(notifier);
+  auto scheduler = std::make_shared<notify::ThreadScheduler>();
+  Context session = Context().WithCancel();
+
+  notify::WatcherHooks hooks;
+  hooks.ownAddress = [] { return std::string("me@example.com"); };
+  hooks.notifier = slot;
+  hooks.scheduler = scheduler;
+  hooks.delay = absl::Milliseconds(5);
+  DiscussionWatcher watcher(session, {"acc-1", "me@example.com", "", f.server.url()}, DiscussionFetchFor(c),
+                            hooks);
+
+  // Waits, within a generous bound, for what the timer threads do.
+  auto eventually = [](const std::function<bool()>& done) {
+    Context bound = Context().WithTimeout(absl::Seconds(20));
+    while (!done() && bound.SleepFor(absl::Milliseconds(2))) {
+    }
+    return done();
+  };
+  watcher.watchDiscussions();
+  ASSERT_TRUE(eventually([&] { return watcher.watch().primed(); }));
+  watcher.watchDiscussions();
+  ASSERT_TRUE(eventually([&] { return notifier->Sent().size() == 1; }));
+  watcher.watchDiscussions();
+  ASSERT_TRUE(eventually([&] { return reads.load() >= 3; }));
+  session.Cancel();
+  scheduler.reset();
+
+  auto sent = notifier->Sent();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].title, "Ann Lee");
+  EXPECT_EQ(sent[0].body, "Budget\nAgreed");
+  EXPECT_EQ(sent[0].data.at("discussion"), "d1");
 }
 
 }  // namespace
