@@ -315,6 +315,23 @@ Result<CreatedUser> Server::CreateUser(const NewUser& user) {
   }
 }
 
+Result<std::string> Server::CreateLabel(const std::string& email, const std::string& name,
+                                        const std::string& color, const std::string& query) {
+  try {
+    std::lock_guard lk(db_->mutex());
+    auto user = FindUserByEmail(*db_, email);
+    if (!user) return Error::Failed("no user " + email);
+    db_->prepare(
+           "INSERT INTO labels (user_id, name, color, sort_order, query) VALUES "
+           "(?, ?, ?, (SELECT coalesce(max(sort_order), 0) + 1 FROM labels WHERE user_id = ?), ?)")
+        .bindAll(user->id, name, color, user->id, query)
+        .run();
+    return std::to_string(db_->lastInsertId());
+  } catch (const std::exception& e) {
+    return Error::Failed(e.what());
+  }
+}
+
 Result<std::string> Server::Deliver(const std::string& to, const std::string& from,
                                     const std::string& subject, const std::string& body_text,
                                     const std::string& body_html) {

@@ -76,6 +76,9 @@ class Server {
   int Port() const { return port_; }
 
   Result<CreatedUser> CreateUser(const NewUser& user);
+  // A label of the user; with a non-blank query a smart label. Its id.
+  Result<std::string> CreateLabel(const std::string& email, const std::string& name, const std::string& color,
+                                  const std::string& query);
   Result<std::vector<DemoAccount>> SeedDemo();
   // Adds `count` generated messages to the user's INBOX in one transaction (for benchmarks).
   Status SeedBulk(const std::string& email, int count);

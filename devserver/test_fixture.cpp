@@ -1,5 +1,7 @@
 #include "devserver/test_fixture.h"
 
+#include <cctype>
+
 namespace zem::devserver::testing {
 
 void DevServerTest::SetUp() {
@@ -7,6 +9,7 @@ void DevServerTest::SetUp() {
   o.port = 0;
   o.ticker = false;
   o.threads = 8;
+  o.token_ttl = token_ttl_;
   o.clock = [this] { return clock_.now(); };
   auto s = Server::Create(o);
   ASSERT_TRUE(s.ok()) << s.error().text();
@@ -76,6 +79,21 @@ std::string DevServerTest::deliver(const std::string& to, const std::string& sub
   auto id = server_->Deliver(to, from, subject, text, "");
   EXPECT_TRUE(id.ok());
   return id.ok() ? *id : std::string();
+}
+
+std::string DevServerTest::Encode(const std::string& s) {
+  static constexpr char hex[] = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : s) {
+    if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    }
+  }
+  return out;
 }
 
 Json DevServerTest::body(const httplib::Result& r) {

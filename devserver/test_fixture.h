@@ -60,10 +60,14 @@ class DevServerTest : public ::testing::Test {
                       const std::string& body = "Hello there");
 
   static Json body(const httplib::Result& r);
+  // Percent-encodes a query value.
+  static std::string Encode(const std::string& s);
   // The answer's {"error"} text, checking the status on the way.
   static std::string refusal(const httplib::Result& r, int status);
 
   FakeClock clock_;
+  // Tests that move the clock by hours keep their tokens valid with a longer lifetime.
+  absl::Duration token_ttl_ = absl::Minutes(15);
   std::unique_ptr<Server> server_;
   std::unique_ptr<httplib::Client> client_;
   int port_ = 0;
