@@ -8,7 +8,7 @@ here="$(cd "$(dirname "$0")/.." && pwd)"
 packages=(
   build-essential cmake ninja-build pkg-config clang-format
   libcurl4-openssl-dev nlohmann-json3-dev libre2-dev libabsl-dev libssl-dev
-  libcpp-httplib-dev libsqlite3-dev
+  libcpp-httplib-dev libsqlite3-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libsecret-1-dev libnotify-dev libglib2.0-dev libgtk-3-dev libwebkit2gtk-4.1-dev
   tzdata dbus dbus-x11 gnome-keyring libsecret-tools
