@@ -205,7 +205,9 @@ Result<int> HttpServer::Bind() {
     return Error::Failed("cannot listen on " + impl_->options.host + ":" + std::to_string(port));
   }
   impl_->port = port;
-  std::string p = ":" + std::to_string(port);
+  // Appending rather than "literal" + temporary keeps GCC 12 free of a false -Wrestrict alarm.
+  std::string p = ":";
+  p += std::to_string(port);
   impl_->allowed_hosts = {"127.0.0.1" + p, "localhost" + p, "[::1]" + p};
   return port;
 }

@@ -95,8 +95,8 @@ TEST(Vask, IsVaskLink) {
     bool want;
   } cases[] = {
       {link("abc-defg-hij"), true},
-      {"  " + link("zzz-aaaa-mmm") + "\t\n", true},
-      {"\u00A0" + link("abc-defg-hij") + "\u3000", true},
+      {std::string("  ") + link("zzz-aaaa-mmm") + "\t\n", true},
+      {std::string("\u00A0") + link("abc-defg-hij") + "\u3000", true},
       {link("abc-deFg-hij"), false},
       {link("abc-defg-hi"), false},
       {link("abcd-efg-hij"), false},
@@ -106,7 +106,7 @@ TEST(Vask, IsVaskLink) {
       {link("abc-defg-hij") + "\nmore", false},
       {link("ab1-defg-hij"), false},
       {link("abc_defg_hij"), false},
-      {"x" + link("abc-defg-hij"), false},
+      {std::string("x") + link("abc-defg-hij"), false},
       {"https://other.example/abc-defg-hij", false},
       {kBase + "abc-defg-hij", false},
       {"", false},
