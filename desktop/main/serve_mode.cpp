@@ -10,8 +10,13 @@
 #include "bridge/event_hub.h"
 #include "bridge/http_server.h"
 #include "bridge/operation_table.h"
+#include "bridge/service_operations.h"
 #include "bridge/token.h"
+#include "mailservice/mail_service.h"
 #include "main/diagnostic_log.h"
+#include "platform/linux/notifier_libnotify.h"
+#include "platform/linux/secret_fallback_backend.h"
+#include "platform/linux/secret_service_backend.h"
 #include "platform/linux/shell_serve.h"
 #ifdef ZEM_HAVE_FRONTEND_ASSETS
 #include "frontend/assets.h"
@@ -55,12 +60,29 @@ int RunServe(const CommandLine& cl) {
   options.assets = embeddedAssets();
   options.files.downloadable = [&shell](std::string_view path) { return shell.Offered(path); };
 
+  mailservice::Platform services;
+  services.shell = std::shared_ptr<platform::Shell>(&shell, [](platform::Shell*) {});
+  services.secrets =
+      std::make_shared<platform::FallbackSecretBackend>(std::make_shared<platform::SecretServiceBackend>());
+  services.notifier = std::make_shared<platform::LibnotifyNotifier>();
+  auto service = mailservice::NewMailService(std::move(services));
+  if (!service.ok()) {
+    LogLine(service.error().message);
+    return 1;
+  }
+  bridge::AddServiceOperations(operations, **service);
+  options.files.pick = [svc = service->get()](const std::vector<std::string>& paths) {
+    return bridge::PickUploaded(*svc, paths);
+  };
+
   bridge::HttpServer server(operations, events, options);
   auto port = server.Bind();
   if (!port.ok()) {
     LogLine(port.error().message);
     return 1;
   }
+  Context app;
+  (*service)->ServiceStartup(app);
   std::cout << "Zem Mail is serving at " << server.URL() << std::endl;
 
   std::thread waiter([&server, stop_signals] {
@@ -73,6 +95,8 @@ int RunServe(const CommandLine& cl) {
   // The waiter may still be inside Stop: the server must outlive it. Without a signal it is woken here.
   pthread_kill(waiter.native_handle(), SIGTERM);
   waiter.join();
+  app.Cancel();
+  (*service)->ServiceShutdown();
   if (!served.ok()) {
     LogLine(served.error().message);
     return 1;

@@ -1,0 +1,139 @@
+// Picking, saving and opening files, and opening links, through the desktop shell.
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <string>
+
+#include <openssl/rand.h>
+
+#include "core/api/mail.h"
+#include "core/common/unicode.h"
+#include "mailservice/mail_service.h"
+#include "platform/media_types.h"
+#include "platform/shell_files.h"
+#include "platform/user_dirs.h"
+
+namespace zem::mailservice {
+
+namespace {
+
+inline constexpr const char* kLinkRefusedText = "Only web, mail and phone links open from here.";
+
+Result<std::string> newUUID() {
+  unsigned char b[16];
+  if (RAND_bytes(b, sizeof b) != 1) return Error::Failed("the secure random source failed");
+  b[6] = static_cast<unsigned char>((b[6] & 0x0f) | 0x40);
+  b[8] = static_cast<unsigned char>((b[8] & 0x3f) | 0x80);
+  char out[37];
+  std::snprintf(out, sizeof out, "%02x%02x%02x%02x-%02x%02x-%02x%02x-%02x%02x-%02x%02x%02x%02x%02x%02x", b[0],
+                b[1], b[2], b[3], b[4], b[5], b[6], b[7], b[8], b[9], b[10], b[11], b[12], b[13], b[14],
+                b[15]);
+  return std::string(out);
+}
+
+// From the last "." on, unless a folder separator follows it.
+std::string_view extension(std::string_view path) {
+  size_t dot = path.find_last_of('.');
+  if (dot == std::string_view::npos) return {};
+  if (path.find_first_of("/\\", dot) != std::string_view::npos) return {};
+  return path.substr(dot + 1);
+}
+
+}  // namespace
+
+std::vector<PickedAttachment> MailService::pick(const std::vector<std::string>& paths) {
+  std::vector<PickedAttachment> out;
+  for (const auto& path : paths) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) continue;
+    std::string type = platform::MediaTypeForExtension(text::ToLower(extension(path)));
+    if (type.empty()) type = "application/octet-stream";
+    auto id = newUUID();
+    if (!id.ok()) continue;
+    {
+      std::lock_guard lk(mu_);
+      picked_[*id] = PickedFile{path, type};
+    }
+    size_t slash = path.find_last_of('/');
+    out.push_back({*id, slash == std::string::npos ? path : path.substr(slash + 1), type,
+                   static_cast<int64_t>(st.st_size)});
+  }
+  return out;
+}
+
+void MailService::dropped(const std::string& target, const std::vector<std::string>& paths) {
+  auto files = pick(paths);
+  if (files.empty()) return;
+  emit(kAttachmentsDropped, models::ToJSON(DroppedAttachments{target, std::move(files)}));
+}
+
+Result<std::vector<PickedAttachment>> MailService::ChooseAttachments() {
+  const auto& shell = platform_.shell;
+  if (!shell) return Error::Failed("no window to show a file dialog in");
+  platform::OpenFilesOptions options;
+  options.title = "Attach files";
+  options.multiple = true;
+  options.choose_files = true;
+  options.choose_folders = false;
+  options.create_folders = true;
+  options.resolve_shortcuts = false;
+  auto paths = shell->OpenFilesDialog(options);
+  if (!paths.ok()) return std::move(paths).error();
+  return pick(*paths);
+}
+
+Result<std::string> MailService::saveFile(const Context& ctx, const std::string& defaultName,
+                                          const FetchStep& fetch) {
+  if (!platform_.shell) return Error::Failed("no window to show a file dialog in");
+  platform::SaveFileOptions options;
+  options.default_name = defaultName;
+  options.create_folders = true;
+  auto path = platform_.shell->SaveFileDialog(options);
+  if (!path.ok()) return std::move(path).error();
+  if (path->empty()) return std::string();
+  if (Status s = download(ctx, *path, fetch); !s.ok()) return std::move(s).error();
+  return *path;
+}
+
+Status MailService::openFile(const Context& ctx, const std::string& name, const FetchStep& fetch) {
+  auto folder = platform::MakeTempFolder(platform::TempDir(), "zem-mail-");
+  if (!folder.ok()) return std::move(folder).error();
+  // Only the name's last element, so a hostile name cannot point outside the fresh folder.
+  std::string destination = *folder + "/" + platform::SafeFileName(name);
+  if (Status s = download(ctx, destination, fetch); !s.ok()) return s;
+  if (!platform_.shell) return Error::Failed("no desktop to open the file with");
+  return platform_.shell->OpenURL(destination);
+}
+
+Status MailService::download(const Context&, const std::string& destination, const FetchStep& fetch) {
+  auto session = current();
+  if (!session.ok()) return std::move(session).error();
+  auto bytes = fetch(*(*session)->client);
+  if (!bytes.ok()) return std::move(bytes).error();
+  return platform::WriteFileOwnerOnly(destination, *bytes);
+}
+
+Result<std::string> MailService::SaveAttachment(const Context& ctx, const std::string& mailbox,
+                                                const std::string& id, int64_t index,
+                                                const std::string& filename) {
+  return saveFile(ctx, filename,
+                  [&](client::Client& c) { return api::Attachment(c, ctx, mailbox, id, index); });
+}
+
+Status MailService::OpenAttachment(const Context& ctx, const std::string& mailbox, const std::string& id,
+                                   int64_t index, const std::string& filename) {
+  return openFile(ctx, filename,
+                  [&](client::Client& c) { return api::Attachment(c, ctx, mailbox, id, index); });
+}
+
+Status MailService::OpenURL(const std::string& url) {
+  for (std::string_view scheme : {"http://", "https://", "mailto:", "tel:"}) {
+    if (url.starts_with(scheme)) {
+      if (!platform_.shell) return Error::Failed("no desktop to open the link with");
+      return platform_.shell->OpenURL(url);
+    }
+  }
+  return Error::Invalid(kLinkRefusedText);
+}
+
+}  // namespace zem::mailservice

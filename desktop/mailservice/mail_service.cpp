@@ -1,0 +1,115 @@
+#include "mailservice/mail_service.h"
+
+#include <cstdlib>
+#include <utility>
+
+#include "core/client/api_error.h"
+#include "core/common/unicode.h"
+#include "platform/linux/secret_fallback_backend.h"
+#include "platform/linux/secret_memory_backend.h"
+#include "platform/user_dirs.h"
+#include "zem/build_settings.h"
+
+namespace zem::mailservice {
+
+namespace {
+
+std::string env(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? std::string(v) : std::string();
+}
+
+}  // namespace
+
+Result<std::unique_ptr<MailService>> NewMailService(Platform platform) {
+  auto dir = MailService::dataDir();
+  if (!dir.ok()) return std::move(dir).error();
+  auto registry = accounts::OpenRegistry(*dir + "/accounts.json");
+  if (!registry.ok()) return std::move(registry).error();
+  if (!platform.secrets) platform.secrets = std::make_shared<platform::MemorySecretBackend>();
+  if (!platform.http) platform.http = client::TransferEngine::Process();
+  return std::unique_ptr<MailService>(new MailService(std::move(registry).value(), std::move(platform)));
+}
+
+MailService::MailService(std::unique_ptr<accounts::Registry> registry, Platform platform)
+    : registry_(std::move(registry)), platform_(std::move(platform)) {}
+
+MailService::~MailService() {
+  {
+    std::lock_guard lk(tasks_mu_);
+    closing_ = true;
+  }
+  lifetime_.Cancel();
+  ServiceShutdown();
+  // Tasks may start others until they see closing_; join until none is left.
+  for (;;) {
+    std::vector<std::thread> tasks;
+    {
+      std::lock_guard lk(tasks_mu_);
+      tasks.swap(tasks_);
+    }
+    if (tasks.empty()) break;
+    for (auto& t : tasks) t.join();
+  }
+}
+
+Result<std::string> MailService::dataDir() {
+  if (std::string dir = env("ZEM_MAIL_DATA_DIR"); !dir.empty()) return dir;
+  auto config = platform::UserConfigDir();
+  if (!config.ok()) return std::move(config).error();
+  return *config + "/Zem Mail";
+}
+
+std::string MailService::serverURL() {
+  std::string url(text::TrimSpace(env("ZEM_API_URL")));
+  if (!url.empty()) return url;
+  return build::kDefaultServerURL;
+}
+
+absl::Time MailService::now() const {
+  return platform_.now ? platform_.now() : absl::Now();
+}
+
+absl::TimeZone MailService::zone() const {
+  return platform_.zone ? platform_.zone() : absl::LocalTimeZone();
+}
+
+void MailService::ServiceStartup(const Context& app) {
+  if (auto account = registry_->Current()) open(*account);
+  startTask([this] { devLogin(); });
+  if (platform_.startNotifications) {
+    startTask([this, app] { platform_.startNotifications(app); });
+  }
+}
+
+void MailService::ServiceShutdown() {
+  std::lock_guard lk(mu_);
+  if (session_) session_->stop();
+}
+
+Result<std::shared_ptr<Session>> MailService::current() const {
+  std::lock_guard lk(mu_);
+  if (!session_) return client::ErrSignedOut();
+  return session_;
+}
+
+std::string MailService::me() const {
+  std::lock_guard lk(mu_);
+  return session_ ? session_->me : std::string();
+}
+
+bool MailService::windowFocused() const {
+  return platform_.shell && platform_.shell->WindowFocused();
+}
+
+void MailService::emit(std::string_view name, const nlohmann::ordered_json& payload) const {
+  if (platform_.shell) platform_.shell->Emit(name, payload);
+}
+
+void MailService::startTask(std::function<void()> fn) {
+  std::lock_guard lk(tasks_mu_);
+  if (closing_) return;
+  tasks_.emplace_back(std::move(fn));
+}
+
+}  // namespace zem::mailservice

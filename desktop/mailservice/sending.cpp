@@ -1,0 +1,98 @@
+// Sending now or later, with picked attachments read at send time.
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include <openssl/evp.h>
+
+#include "core/api/mail.h"
+#include "core/api/sending.h"
+#include "mailservice/mail_service.h"
+#include "platform/shell_files.h"
+
+namespace zem::mailservice {
+
+namespace {
+
+inline constexpr const char* kCannotSendText = "Add a recipient and a message first.";
+inline constexpr const char* kAttachmentGoneText =
+    "An attachment is no longer available. Remove it and attach it again.";
+
+std::string base64(std::string_view bytes) {
+  std::string out(4 * ((bytes.size() + 2) / 3), '\0');
+  int n =
+      EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                      reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
+  out.resize(static_cast<size_t>(n));
+  return out;
+}
+
+std::optional<std::string> readWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return std::nullopt;
+  return bytes;
+}
+
+std::string baseName(std::string_view path) {
+  size_t slash = path.find_last_of('/');
+  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+}  // namespace
+
+Result<std::string> MailService::Send(const Context& ctx, const Outgoing& out) {
+  auto session = current();
+  if (!session.ok()) return std::move(session).error();
+  if (!out.Draft.CanSend()) return Error::Invalid(kCannotSendText);
+
+  std::vector<models::OutgoingAttachment> attachments;
+  for (const auto& id : out.Attachments) {
+    PickedFile file;
+    {
+      std::lock_guard lk(mu_);
+      auto it = picked_.find(id);
+      if (it == picked_.end()) return Error::Invalid(kAttachmentGoneText);
+      file = it->second;
+    }
+    std::string name = baseName(file.path);
+    auto bytes = readWhole(file.path);
+    if (!bytes) return Error::Failed("Couldn\u2019t read " + name + ".");
+    attachments.push_back({name, file.contentType, base64(*bytes)});
+  }
+
+  client::Client& c = *(*session)->client;
+  auto sent = api::Compose(c, ctx, out.Draft.Request(std::move(attachments), out.SendAt));
+  if (!sent.ok()) return std::move(sent).error();
+  {
+    std::lock_guard lk(mu_);
+    for (const auto& id : out.Attachments) picked_.erase(id);
+  }
+
+  absl::Time now_ = now();
+  std::string confirmation = "Sent";
+  if (sent->Scheduled && out.SendAt)
+    confirmation = "Scheduled for " + dates::DescribeTime(*out.SendAt, now_, zone());
+  if (out.RemindAt && !out.ThreadIDs.empty()) {
+    // The message went out; a failed reminder only drops its part of the confirmation.
+    if (api::Remind(c, ctx, out.ThreadIDs, *out.RemindAt).ok()) {
+      confirmation += " \u00b7 reminder " + dates::DescribeTime(*out.RemindAt, now_, zone());
+    }
+  }
+  return confirmation;
+}
+
+Result<std::vector<models::ScheduledSend>> MailService::ScheduledSends(const Context& ctx) {
+  auto session = current();
+  if (!session.ok()) return std::move(session).error();
+  return api::ScheduledSends(*(*session)->client, ctx);
+}
+
+Status MailService::CancelScheduledSend(const Context& ctx, const std::string& id) {
+  auto session = current();
+  if (!session.ok()) return std::move(session).error();
+  return api::CancelScheduledSend(*(*session)->client, ctx, id);
+}
+
+}  // namespace zem::mailservice

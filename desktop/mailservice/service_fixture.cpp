@@ -1,0 +1,98 @@
+#include "mailservice/service_fixture.h"
+
+#include <httplib.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+namespace zem::mailservice::testing {
+
+void ServiceTest::SetUp() {
+  char tmpl[] = "/tmp/zem-mailservice-test-XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  dir_ = tmpl;
+  setenv("ZEM_MAIL_DATA_DIR", (dir_ + "/data").c_str(), 1);
+  unsetenv("ZEM_DEV_LOGIN");
+  unsetenv("ZEM_API_URL");
+
+  devserver::ServerOptions o;
+  o.port = 0;
+  o.ticker = false;
+  o.threads = 16;
+  auto s = devserver::Server::Create(o);
+  ASSERT_TRUE(s.ok()) << s.error().text();
+  server_ = std::move(s).value();
+  auto port = server_->Start();
+  ASSERT_TRUE(port.ok()) << port.error().text();
+  port_ = *port;
+  // Stopping a server whose accept loop has not begun yet can hang; wait until it answers.
+  httplib::Client probe("127.0.0.1", port_);
+  probe.set_connection_timeout(0, 200000);
+  for (int i = 0; i < 100 && !probe.Get("/api/auth/me"); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+
+  shell_ = std::make_shared<platform::FakeShell>();
+  secrets_ = std::make_shared<platform::FakeSecretBackend>();
+  http_ = client::TransferEngine::Create();
+  svc_ = makeService();
+}
+
+void ServiceTest::TearDown() {
+  svc_.reset();
+  if (server_) server_->Stop();
+  std::error_code ec;
+  std::filesystem::remove_all(dir_, ec);
+}
+
+std::unique_ptr<MailService> ServiceTest::makeService() {
+  Platform p;
+  p.shell = shell_;
+  p.secrets = secrets_;
+  p.http = http_;
+  p.now = [this] { return now_; };
+  p.zone = [] { return absl::UTCTimeZone(); };
+  p.hostName = [] { return Result<std::string>(std::string("desk.local")); };
+  auto svc = NewMailService(std::move(p));
+  EXPECT_TRUE(svc.ok());
+  return svc.ok() ? std::move(svc).value() : nullptr;
+}
+
+devserver::CreatedUser ServiceTest::addUser(const std::string& name, bool totp) {
+  devserver::NewUser u;
+  u.username = name;
+  u.email = name + "@zem.example";
+  u.password = "pw-" + name;
+  u.display_name = name;
+  u.org_name = "Zem Labs";
+  u.totp = totp;
+  auto created = server_->CreateUser(u);
+  EXPECT_TRUE(created.ok()) << (created.ok() ? "" : created.error().text());
+  return created.ok() ? *created : devserver::CreatedUser{};
+}
+
+std::string ServiceTest::signUp(const std::string& name) {
+  addUser(name);
+  auto challenge = svc_->SignIn(ctx_, serverURL(), name + "@zem.example", "pw-" + name);
+  EXPECT_TRUE(challenge.ok()) << (challenge.ok() ? "" : challenge.error().text());
+  auto state = svc_->State();
+  return state.Current ? state.Current->ID : std::string();
+}
+
+std::vector<std::string> ServiceTest::eventNames() const {
+  std::vector<std::string> names;
+  for (const auto& e : shell_->Events()) names.push_back(e.name);
+  return names;
+}
+
+bool ServiceTest::eventually(const std::function<bool()>& cond) {
+  for (int i = 0; i < 500; ++i) {
+    if (cond()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return cond();
+}
+
+}  // namespace zem::mailservice::testing

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "devserver/server.h"
+#include "mailservice/mail_service.h"
+#include "platform/fake/fake_secret_backend.h"
+#include "platform/fake/fake_shell.h"
+
+namespace zem::mailservice::testing {
+
+// A zem-devserver on a free loopback port with an in-memory database, a data directory of the
+// test's own, and a MailService over fake platform parts.
+class ServiceTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // A new service over the same data directory, shell and secrets (a program restart).
+  std::unique_ptr<MailService> makeService();
+  // Creates a user NAME@zem.example with password "pw-NAME".
+  devserver::CreatedUser addUser(const std::string& name, bool totp = false);
+  // Creates the user and signs the service in to it; the account's ID.
+  std::string signUp(const std::string& name);
+  std::string serverURL() const { return "http://127.0.0.1:" + std::to_string(port_); }
+  // Names of the events raised so far, in order.
+  std::vector<std::string> eventNames() const;
+  // Polls until `cond` holds, for at most a few seconds.
+  static bool eventually(const std::function<bool()>& cond);
+
+  std::string dir_;
+  std::unique_ptr<devserver::Server> server_;
+  int port_ = 0;
+  std::shared_ptr<platform::FakeShell> shell_;
+  std::shared_ptr<platform::FakeSecretBackend> secrets_;
+  std::shared_ptr<client::TransferEngine> http_;
+  absl::Time now_ = absl::FromUnixSeconds(1772442000);  // 2026-03-02T09:00:00Z
+  std::unique_ptr<MailService> svc_;
+  Context ctx_;
+};
+
+}  // namespace zem::mailservice::testing
