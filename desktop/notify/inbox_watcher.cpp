@@ -42,6 +42,9 @@ InboxWatcher::InboxWatcher(const Context& session, accounts::Account account, In
   auto scheduler = hooks.scheduler;
   auto delay = hooks.delay;
   core_->hooks = std::move(hooks);
+  // The core must not own the scheduler: a pending timer holds the core, and a scheduler that keeps its
+  // timers (as tests' manual one does) would close a reference cycle.
+  core_->hooks.scheduler.reset();
   debounce_ = std::make_unique<Debounce>(core_->ctx, std::move(scheduler), delay,
                                          [core = core_](const Context& timer) { core->check(timer); });
 }
