@@ -13,7 +13,7 @@
 #include "bridge/service_operations.h"
 #include "bridge/token.h"
 #include "mailservice/mail_service.h"
-#include "main/diagnostic_log.h"
+#include "core/common/log.h"
 #include "platform/linux/notifier_libnotify.h"
 #include "platform/linux/secret_fallback_backend.h"
 #include "platform/linux/secret_service_backend.h"
@@ -29,7 +29,7 @@ namespace {
 bridge::AssetLookup embeddedAssets() {
 #ifdef ZEM_HAVE_FRONTEND_ASSETS
   return [](std::string_view path) -> std::optional<bridge::Asset> {
-    const frontend::Asset* a = frontend::FindAsset("/" + std::string(path));
+    const frontend::Asset* a = frontend::FindAsset(std::string("/").append(path));
     if (!a) return std::nullopt;
     return bridge::Asset{a->data, a->content_type};
   };

@@ -6,23 +6,13 @@
 #include <string>
 #include <utility>
 
+#include "core/common/log.h"
 #include "platform/linux/secret_service_backend.h"
 
 namespace zem::platform {
 
 void LogDiagnostic(std::string_view line) {
-  const time_t now = time(nullptr);
-  struct tm local {};
-  localtime_r(&now, &local);
-  char stamp[32];
-  strftime(stamp, sizeof stamp, "%Y/%m/%d %H:%M:%S", &local);
-  std::string out = stamp;
-  out += ' ';
-  out += line;
-  out += '\n';
-  // One write, so lines from several threads do not interleave.
-  fwrite(out.data(), 1, out.size(), stderr);
-  fflush(stderr);
+  LogLine(line);
 }
 
 FallbackSecretBackend::FallbackSecretBackend(std::shared_ptr<SecretBackend> primary, Log log)

@@ -1,10 +1,10 @@
-#include "main/diagnostic_log.h"
+#include "core/common/log.h"
 
 #include <cstdio>
 #include <ctime>
 #include <string>
 
-namespace zem::app {
+namespace zem {
 
 void LogLine(std::string_view text) {
   std::time_t now = std::time(nullptr);
@@ -12,8 +12,12 @@ void LogLine(std::string_view text) {
   localtime_r(&now, &local);
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y/%m/%d %H:%M:%S", &local);
-  std::string line = std::string(stamp) + " " + std::string(text) + "\n";
+  std::string line = stamp;
+  line += ' ';
+  line += text;
+  line += '\n';
   std::fwrite(line.data(), 1, line.size(), stderr);
+  std::fflush(stderr);
 }
 
-}  // namespace zem::app
+}  // namespace zem
