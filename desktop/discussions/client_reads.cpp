@@ -14,8 +14,4 @@ DiscussionFetch DiscussionFetchFor(std::shared_ptr<client::Client> client) {
   return [client = std::move(client)](const Context& ctx) { return InboxDiscussions(*client, ctx); };
 }
 
-DirectoryLoad DirectoryLoadFor(std::shared_ptr<client::Client> client) {
-  return [client = std::move(client)](const Context& ctx) { return Directory(*client, ctx); };
-}
-
 }  // namespace zem::discussions

@@ -7,7 +7,6 @@
 #include "core/common/context.h"
 #include "core/common/result.h"
 #include "core/models/discussions.h"
-#include "discussions/directory_cache.h"
 #include "discussions/discussion_watcher.h"
 
 namespace zem::discussions {
@@ -18,8 +17,5 @@ Result<std::vector<models::DiscussionSummary>> InboxDiscussions(client::Client& 
 
 // The watcher's read over a session's client.
 DiscussionFetch DiscussionFetchFor(std::shared_ptr<client::Client> client);
-
-// The directory cache's load over a session's client; a refusal (403) reads as an empty directory.
-DirectoryLoad DirectoryLoadFor(std::shared_ptr<client::Client> client);
 
 }  // namespace zem::discussions

@@ -26,7 +26,7 @@ TEST(ClientReadsTest, TheInboxListAsksForTwentyInboxDiscussions) {
             (std::multimap<std::string, std::string>{{"inbox", "true"}, {"limit", "20"}}));
 }
 
-TEST(ClientReadsTest, RefusalsReadAsEmptyAndOtherFailuresPassOn) {
+TEST(ClientReadsTest, ARefusedListReadsAsEmptyAndOtherFailuresPassOn) {
   struct Case {
     int status;
     bool ok;
@@ -34,31 +34,13 @@ TEST(ClientReadsTest, RefusalsReadAsEmptyAndOtherFailuresPassOn) {
   for (const Case& c : {Case{403, true}, Case{500, false}}) {
     testing::ClientFixture f;
     f.server.on("GET", "/api/discussions", testing::Reply::Json(c.status, R"({"error":"no"})"));
-    f.server.on("GET", "/api/org/directory", testing::Reply::Json(c.status, R"({"error":"no"})"));
     std::shared_ptr<client::Client> client = std::move(f.client);
     auto list = DiscussionFetchFor(client)(Context());
-    auto dir = DirectoryLoadFor(client)(Context());
     ASSERT_EQ(list.ok(), c.ok) << c.status;
-    ASSERT_EQ(dir.ok(), c.ok) << c.status;
     if (c.ok) {
       EXPECT_TRUE(list->empty());
-      EXPECT_TRUE(dir->empty());
     }
   }
-}
-
-TEST(ClientReadsTest, TheDirectoryIsAskedOncePerCache) {
-  testing::ClientFixture f;
-  f.server.on("GET", "/api/org/directory",
-              testing::Reply::Json(200, R"({"entries":[{"id":"u1","email":"ann@example.com"}]})"));
-  std::shared_ptr<client::Client> c = std::move(f.client);
-  DirectoryCache cache;
-  auto load = DirectoryLoadFor(c);
-  ASSERT_TRUE(cache.Get(Context(), load).ok());
-  auto again = cache.Get(Context(), load);
-  ASSERT_TRUE(again.ok());
-  EXPECT_EQ(again->at(0).Email, "ann@example.com");
-  EXPECT_EQ(f.server.count("/api/org/directory"), 1u);
 }
 
 // The whole road on real timers: a settled burst of updates reads the list over the client, and a

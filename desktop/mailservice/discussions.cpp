@@ -2,6 +2,7 @@
 #include <string>
 
 #include "core/discussions/discussions.h"
+#include "discussions/client_reads.h"
 #include "mailservice/mail_service.h"
 
 namespace zem::mailservice {
@@ -9,7 +10,7 @@ namespace zem::mailservice {
 Result<std::vector<models::DiscussionSummary>> MailService::Discussions(const Context& ctx) {
   auto session = current();
   if (!session.ok()) return std::move(session).error();
-  return discussions::Discussions(*(*session)->client, ctx, true, 20);
+  return discussions::InboxDiscussions(*(*session)->client, ctx);
 }
 
 Result<models::Discussion> MailService::Discussion(const Context& ctx, const std::string& id) {

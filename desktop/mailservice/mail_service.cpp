@@ -5,6 +5,8 @@
 
 #include "core/client/api_error.h"
 #include "core/common/unicode.h"
+#include "notify/notification_clicked.h"
+#include "notify/start_notifications.h"
 #include "platform/linux/secret_fallback_backend.h"
 #include "platform/linux/secret_memory_backend.h"
 #include "platform/user_dirs.h"
@@ -32,7 +34,10 @@ Result<std::unique_ptr<MailService>> NewMailService(Platform platform) {
 }
 
 MailService::MailService(std::unique_ptr<accounts::Registry> registry, Platform platform)
-    : registry_(std::move(registry)), platform_(std::move(platform)) {}
+    : registry_(std::move(registry)),
+      platform_(std::move(platform)),
+      badge_(std::make_shared<notify::DockBadge>(platform_.badge)),
+      timers_(platform_.timers ? platform_.timers : std::make_shared<notify::ThreadScheduler>()) {}
 
 MailService::~MailService() {
   {
@@ -51,6 +56,15 @@ MailService::~MailService() {
     if (tasks.empty()) break;
     for (auto& t : tasks) t.join();
   }
+  // The watchers go with the session; then the timer threads, which may still be calling back into
+  // the service, are joined while every member is alive. No lock is held for either.
+  std::shared_ptr<Session> last;
+  {
+    std::lock_guard lk(mu_);
+    last.swap(session_);
+  }
+  last.reset();
+  timers_.reset();
 }
 
 Result<std::string> MailService::dataDir() {
@@ -77,9 +91,41 @@ absl::TimeZone MailService::zone() const {
 void MailService::ServiceStartup(const Context& app) {
   if (auto account = registry_->Current()) open(*account);
   startTask([this] { devLogin(); });
-  if (platform_.startNotifications) {
-    startTask([this, app] { platform_.startNotifications(app); });
+  if (platform_.notifier) {
+    startTask([this, app] {
+      notify::startNotifications(
+          app, platform_.notifier, *notifier_,
+          [this](const Result<platform::NotificationData>& r) { notificationClicked(r); });
+    });
   }
+}
+
+notify::WatcherHooks MailService::watcherHooks() const {
+  notify::WatcherHooks hooks;
+  hooks.ownAddress = [this] { return me(); };
+  hooks.windowFocused = [this] { return windowFocused(); };
+  hooks.severalAccounts = [this] { return registry_->Accounts().size() > 1; };
+  hooks.notifier = notifier_;
+  hooks.scheduler = timers_;
+  return hooks;
+}
+
+void MailService::notificationClicked(const Result<platform::NotificationData>& result) {
+  notify::ClickHooks hooks;
+  hooks.currentAccount = [this]() -> std::optional<std::string> {
+    auto session = current();
+    if (!session.ok()) return std::nullopt;
+    return (*session)->account.ID;
+  };
+  hooks.switchAccount = [this](const std::string& id) { return SwitchAccount(id); };
+  if (platform_.shell) {
+    hooks.showWindow = [this] {
+      platform_.shell->ShowWindow();
+      platform_.shell->FocusWindow();
+    };
+  }
+  hooks.emit = [this](std::string_view name, const nlohmann::ordered_json& payload) { emit(name, payload); };
+  notify::notificationClicked(result, hooks);
 }
 
 void MailService::ServiceShutdown() {

@@ -33,6 +33,10 @@
 #include "core/text/quoted.h"
 #include "mailservice/records.h"
 #include "mailservice/session.h"
+#include "notify/dock_badge.h"
+#include "notify/notifier_slot.h"
+#include "notify/timers.h"
+#include "notify/watcher_hooks.h"
 #include "platform/badge_surface.h"
 #include "platform/notifier.h"
 #include "platform/secret_backend.h"
@@ -56,12 +60,8 @@ struct Platform {
   std::function<absl::Time()> now;               // the system clock when empty
   std::function<absl::TimeZone()> zone;          // the local zone when empty
   std::function<Result<std::string>()> hostName;
-  // Builds the watchers of each new session. Until the notification module provides one, sessions
-  // have no watchers and their checks do nothing.
-  WatcherFactory watchers;
-  // Obtains the desktop notification facility once the service starts (the notification module's
-  // startNotifications); runs on a task of its own.
-  std::function<void(const Context& app)> startNotifications;
+  // Where the watchers' debounce timers run; timer threads of the service's own when empty.
+  std::shared_ptr<notify::Scheduler> timers;
 };
 
 // The back end: every operation the interface calls, the sessions behind them and the events
@@ -182,6 +182,9 @@ class MailService {
   Result<std::string> saveFile(const Context& ctx, const std::string& defaultName, const FetchStep& fetch);
   Status openFile(const Context& ctx, const std::string& name, const FetchStep& fetch);
   Status download(const Context& ctx, const std::string& destination, const FetchStep& fetch);
+  // The notification facility's click handler: brings the user to what the notification announced.
+  void notificationClicked(const Result<platform::NotificationData>& result);
+  notify::DockBadge& dockBadge() { return *badge_; }
   accounts::Registry& registry() { return *registry_; }
   const Platform& platform() const { return platform_; }
 
@@ -199,6 +202,7 @@ class MailService {
   // Runs `fn` on a task the service waits for when it is destroyed; nothing once it is closing.
   void startTask(std::function<void()> fn);
   void onStreamEvent(const std::shared_ptr<Session>& session, const client::StreamEvent& event);
+  notify::WatcherHooks watcherHooks() const;
 
   std::unique_ptr<accounts::Registry> registry_;
   Platform platform_;
@@ -208,6 +212,11 @@ class MailService {
   mutable std::mutex mu_;  // guards session_, picked_ and the session's me and directory
   std::shared_ptr<Session> session_;
   std::map<std::string, PickedFile> picked_;
+
+  // The facility once start-up has obtained it; it keeps its own lock, held only to read or set it.
+  std::shared_ptr<notify::NotifierSlot> notifier_ = std::make_shared<notify::NotifierSlot>();
+  std::shared_ptr<notify::DockBadge> badge_;
+  std::shared_ptr<notify::Scheduler> timers_;
 
   std::mutex tasks_mu_;
   bool closing_ = false;

@@ -37,11 +37,18 @@ void ServiceTest::SetUp() {
   shell_ = std::make_shared<platform::FakeShell>();
   secrets_ = std::make_shared<platform::FakeSecretBackend>();
   http_ = client::TransferEngine::Create();
+  notifier_ = std::make_shared<platform::FakeNotifier>();
+  badge_ = std::make_shared<platform::FakeBadge>();
+  timers_ = std::make_shared<notify::ManualScheduler>();
   svc_ = makeService();
 }
 
 void ServiceTest::TearDown() {
   svc_.reset();
+  // Unfired timers hold their watchers and so the sessions' clients. With them gone the engine closes its
+  // idle connections; the server would otherwise wait out their keep-alive time.
+  timers_.reset();
+  http_.reset();
   if (server_) server_->Stop();
   std::error_code ec;
   std::filesystem::remove_all(dir_, ec);
@@ -52,12 +59,32 @@ std::unique_ptr<MailService> ServiceTest::makeService() {
   p.shell = shell_;
   p.secrets = secrets_;
   p.http = http_;
+  p.notifier = notifier_;
+  p.badge = badge_;
+  p.timers = timers_;
   p.now = [this] { return now_; };
   p.zone = [] { return absl::UTCTimeZone(); };
   p.hostName = [] { return Result<std::string>(std::string("desk.local")); };
   auto svc = NewMailService(std::move(p));
   EXPECT_TRUE(svc.ok());
   return svc.ok() ? std::move(svc).value() : nullptr;
+}
+
+std::unique_ptr<MailService> ServiceTest::colleague(const std::string& name) {
+  std::string data = dir_ + "/" + name;
+  setenv("ZEM_MAIL_DATA_DIR", data.c_str(), 1);
+  Platform p;
+  p.shell = std::make_shared<platform::FakeShell>();
+  p.secrets = std::make_shared<platform::FakeSecretBackend>();
+  p.http = http_;
+  auto svc = NewMailService(std::move(p));
+  setenv("ZEM_MAIL_DATA_DIR", (dir_ + "/data").c_str(), 1);
+  EXPECT_TRUE(svc.ok());
+  if (!svc.ok()) return nullptr;
+  addUser(name);
+  auto signed_in = (*svc)->SignIn(ctx_, serverURL(), name + "@zem.example", "pw-" + name);
+  EXPECT_TRUE(signed_in.ok()) << (signed_in.ok() ? "" : signed_in.error().text());
+  return std::move(svc).value();
 }
 
 devserver::CreatedUser ServiceTest::addUser(const std::string& name, bool totp) {

@@ -7,6 +7,9 @@
 
 #include "devserver/server.h"
 #include "mailservice/mail_service.h"
+#include "notify/timers.h"
+#include "platform/fake/fake_badge.h"
+#include "platform/fake/fake_notifier.h"
 #include "platform/fake/fake_secret_backend.h"
 #include "platform/fake/fake_shell.h"
 
@@ -21,6 +24,9 @@ class ServiceTest : public ::testing::Test {
 
   // A new service over the same data directory, shell and secrets (a program restart).
   std::unique_ptr<MailService> makeService();
+  // A second program run by someone else: its own data directory, secrets and shell, signed in as
+  // NAME (created here).
+  std::unique_ptr<MailService> colleague(const std::string& name);
   // Creates a user NAME@zem.example with password "pw-NAME".
   devserver::CreatedUser addUser(const std::string& name, bool totp = false);
   // Creates the user and signs the service in to it; the account's ID.
@@ -37,6 +43,10 @@ class ServiceTest : public ::testing::Test {
   std::shared_ptr<platform::FakeShell> shell_;
   std::shared_ptr<platform::FakeSecretBackend> secrets_;
   std::shared_ptr<client::TransferEngine> http_;
+  std::shared_ptr<platform::FakeNotifier> notifier_;
+  std::shared_ptr<platform::FakeBadge> badge_;
+  // The watchers' timers fire only when a test says so.
+  std::shared_ptr<notify::ManualScheduler> timers_;
   absl::Time now_ = absl::FromUnixSeconds(1772442000);  // 2026-03-02T09:00:00Z
   std::unique_ptr<MailService> svc_;
   Context ctx_;

@@ -6,7 +6,9 @@
 #include "core/client/api_error.h"
 #include "core/client/sign_in.h"
 #include "core/common/unicode.h"
+#include "discussions/client_reads.h"
 #include "mailservice/mail_service.h"
+#include "notify/inbox_fetch.h"
 #include "platform/linux/secret_fallback_backend.h"
 #include "platform/user_dirs.h"
 
@@ -89,7 +91,10 @@ void MailService::open(const accounts::Account& account) {
   session->account = account;
   session->client = std::make_shared<client::Client>(account.ServerURL, store, platform_.http);
   session->me = account.Email;
-  if (platform_.watchers) session->watchers = platform_.watchers({account, session->client, session->ctx});
+  session->inboxWatch = std::make_unique<notify::InboxWatcher>(
+      session->ctx, account, notify::InboxFetchFor(session->client), watcherHooks(), badge_);
+  session->discussionWatch = std::make_unique<discussions::DiscussionWatcher>(
+      session->ctx, account, discussions::DiscussionFetchFor(session->client), watcherHooks());
 
   std::string text = "Your session for " + account.Email + " has ended. Sign in again.";
   session->client->OnSignedOut(
@@ -109,18 +114,15 @@ void MailService::open(const accounts::Account& account) {
 }
 
 void MailService::onStreamEvent(const std::shared_ptr<Session>& session, const client::StreamEvent& event) {
-  auto arm = [](const std::unique_ptr<SessionWatcher>& w) {
-    if (w) w->Arm();
-  };
   if (event.Name == "connected") {
-    arm(session->watchers.inbox);
-    arm(session->watchers.discussions);
+    session->inboxWatch->watchInbox();
+    session->discussionWatch->watchDiscussions();
   } else if (event.Name == "mailbox_update") {
     emit(kMailChanged, event.MailboxID);
-    arm(session->watchers.inbox);
+    session->inboxWatch->watchInbox();
   } else if (event.Name == "discussion_update") {
     emit(kDiscussionsChanged, "");
-    arm(session->watchers.discussions);
+    session->discussionWatch->watchDiscussions();
   }
 }
 
