@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <set>
@@ -150,7 +151,13 @@ struct HttpServer::Impl {
       res.set_content("Not found", "text/plain; charset=utf-8");
       return;
     }
-    res.set_content(found->data.data(), found->data.size(), std::string(found->content_type).c_str());
+    // A provider of known length is written as it is. Content set whole would be compressed for every
+    // request (brotli at its slowest setting for scripts), which cost the page a second on loopback.
+    std::string_view data = found->data;
+    res.set_content_provider(data.size(), std::string(found->content_type),
+                             [data](size_t offset, size_t length, httplib::DataSink& sink) {
+                               return sink.write(data.data() + offset, std::min(length, data.size() - offset));
+                             });
   }
 
   void routes() {

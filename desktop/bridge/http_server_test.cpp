@@ -345,6 +345,11 @@ TEST_F(HttpServerTest, OtherGetsServeTheEmbeddedInterface) {
   EXPECT_EQ(js->status, 200);
   EXPECT_EQ(js->get_header_value("Content-Type"), "text/javascript");
   EXPECT_EQ(c.Get("/index.html")->body, index->body);
+  // Sent as embedded, even to a browser that accepts compression: compressing per request is slow.
+  auto plain = c.Get("/_next/static/app.js", {{"Accept-Encoding", "gzip, deflate, br"}});
+  EXPECT_EQ(plain->get_header_value("Content-Encoding"), "");
+  EXPECT_EQ(plain->get_header_value("Content-Length"), "14");
+  EXPECT_EQ(plain->body, "console.log(1)");
   EXPECT_EQ(c.Get("/missing.png")->status, 404);
   EXPECT_EQ(client().Get("/bridge/missing")->status, 404);
 }
