@@ -72,19 +72,12 @@ TEST(ClientReadsTest, TheWatcherOnRealTimersAnnouncesACommentOnce) {
   DiscussionWatcher watcher(session, {"acc-1", "me@example.com", "", f.server.url()}, DiscussionFetchFor(c),
                             hooks);
 
-  // Waits, within a generous bound, for what the timer threads do.
-  auto eventually = [](const std::function<bool()>& done) {
-    Context bound = Context().WithTimeout(absl::Seconds(20));
-    while (!done() && bound.SleepFor(absl::Milliseconds(2))) {
-    }
-    return done();
-  };
   watcher.watchDiscussions();
-  ASSERT_TRUE(eventually([&] { return watcher.watch().primed(); }));
+  ASSERT_TRUE(testing::Eventually([&] { return watcher.watch().primed(); }));
   watcher.watchDiscussions();
-  ASSERT_TRUE(eventually([&] { return notifier->Sent().size() == 1; }));
+  ASSERT_TRUE(testing::Eventually([&] { return notifier->Sent().size() == 1; }));
   watcher.watchDiscussions();
-  ASSERT_TRUE(eventually([&] { return reads.load() >= 3; }));
+  ASSERT_TRUE(testing::Eventually([&] { return reads.load() >= 3; }));
   session.Cancel();
   scheduler.reset();
 

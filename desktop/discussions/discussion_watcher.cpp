@@ -34,14 +34,9 @@ DiscussionWatcher::DiscussionWatcher(const Context& session, accounts::Account a
   core_->ctx = session.WithCancel();
   core_->account = std::move(account);
   core_->fetch = std::move(fetch);
-  auto scheduler = hooks.scheduler;
-  auto delay = hooks.delay;
   core_->hooks = std::move(hooks);
-  // The core must not own the scheduler: a pending timer holds the core, and a scheduler that keeps its
-  // timers (as tests' manual one does) would close a reference cycle.
-  core_->hooks.scheduler.reset();
-  debounce_ = std::make_unique<notify::Debounce>(
-      core_->ctx, std::move(scheduler), delay, [core = core_](const Context& timer) { core->check(timer); });
+  debounce_ = notify::DebounceFor(core_->ctx, core_->hooks,
+                                  [core = core_](const Context& timer) { core->check(timer); });
 }
 
 DiscussionWatcher::~DiscussionWatcher() {

@@ -84,6 +84,18 @@ std::string_view trimSet(std::string_view s, std::string_view set) {
   return s.substr(b, e - b + 1);
 }
 
+// Runs `read` on a task of its own, storing its value in `field` or its error in `err`.
+template <class T, class Read>
+std::future<void> readInto(T& field, std::optional<Error>& err, Read read) {
+  return std::async(std::launch::async, [&field, &err, read] {
+    auto r = read();
+    if (r.ok())
+      field = std::move(r).value();
+    else
+      err = r.error();
+  });
+}
+
 }  // namespace
 
 Result<mailservice::Meta> MailService::Meta(const Context& ctx) {
@@ -93,27 +105,9 @@ Result<mailservice::Meta> MailService::Meta(const Context& ctx) {
   mailservice::Meta meta;
   std::optional<Error> errs[3];
   // Each task owns one field and one error slot; nothing is read before all three are joined.
-  auto user = std::async(std::launch::async, [&] {
-    auto r = c.Me(ctx);
-    if (r.ok())
-      meta.User = std::move(r).value();
-    else
-      errs[0] = r.error();
-  });
-  auto labels = std::async(std::launch::async, [&] {
-    auto r = api::Labels(c, ctx);
-    if (r.ok())
-      meta.Labels = std::move(r).value();
-    else
-      errs[1] = r.error();
-  });
-  auto mailboxes = std::async(std::launch::async, [&] {
-    auto r = api::Mailboxes(c, ctx);
-    if (r.ok())
-      meta.Mailboxes = std::move(r).value();
-    else
-      errs[2] = r.error();
-  });
+  auto user = readInto(meta.User, errs[0], [&] { return c.Me(ctx); });
+  auto labels = readInto(meta.Labels, errs[1], [&] { return api::Labels(c, ctx); });
+  auto mailboxes = readInto(meta.Mailboxes, errs[2], [&] { return api::Mailboxes(c, ctx); });
   user.wait();
   labels.wait();
   mailboxes.wait();

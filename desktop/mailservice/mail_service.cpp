@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/client/api_error.h"
+#include "core/common/env.h"
 #include "core/common/unicode.h"
 #include "notify/notification_clicked.h"
 #include "notify/start_notifications.h"
@@ -13,15 +14,6 @@
 #include "zem/build_settings.h"
 
 namespace zem::mailservice {
-
-namespace {
-
-std::string env(const char* name) {
-  const char* v = std::getenv(name);
-  return v ? std::string(v) : std::string();
-}
-
-}  // namespace
 
 Result<std::unique_ptr<MailService>> NewMailService(Platform platform) {
   auto dir = MailService::dataDir();
@@ -68,14 +60,14 @@ MailService::~MailService() {
 }
 
 Result<std::string> MailService::dataDir() {
-  if (std::string dir = env("ZEM_MAIL_DATA_DIR"); !dir.empty()) return dir;
+  if (std::string dir = EnvText("ZEM_MAIL_DATA_DIR"); !dir.empty()) return dir;
   auto config = platform::UserConfigDir();
   if (!config.ok()) return std::move(config).error();
   return *config + "/Zem Mail";
 }
 
 std::string MailService::serverURL() {
-  std::string url(text::TrimSpace(env("ZEM_API_URL")));
+  std::string url(text::TrimSpace(EnvText("ZEM_API_URL")));
   if (!url.empty()) return url;
   return build::kDefaultServerURL;
 }

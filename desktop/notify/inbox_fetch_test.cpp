@@ -62,19 +62,12 @@ TEST(InboxFetchTest, TheWatcherOnRealTimersAnnouncesNewMailOnce) {
   InboxWatcher watcher(session, {"acc-1", "me@example.com", "", f.server.url()}, InboxFetchFor(c), hooks,
                        std::make_shared<DockBadge>(dock));
 
-  // Waits, within a generous bound, for what the other threads do.
-  auto eventually = [](const std::function<bool()>& done) {
-    Context bound = Context().WithTimeout(absl::Seconds(20));
-    while (!done() && bound.SleepFor(absl::Milliseconds(2))) {
-    }
-    return done();
-  };
   watcher.watchInbox();
-  ASSERT_TRUE(eventually([&] { return watcher.watch().primed(); }));
+  ASSERT_TRUE(testing::Eventually([&] { return watcher.watch().primed(); }));
   watcher.watchInbox();
-  ASSERT_TRUE(eventually([&] { return dock->Shown() == "1"; }));
+  ASSERT_TRUE(testing::Eventually([&] { return dock->Shown() == "1"; }));
   watcher.watchInbox();
-  ASSERT_TRUE(eventually([&] { return reads.load() >= 3; }));
+  ASSERT_TRUE(testing::Eventually([&] { return reads.load() >= 3; }));
   session.Cancel();
   scheduler.reset();
 

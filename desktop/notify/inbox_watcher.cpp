@@ -39,14 +39,9 @@ InboxWatcher::InboxWatcher(const Context& session, accounts::Account account, In
   core_->account = std::move(account);
   core_->fetch = std::move(fetch);
   core_->badge = std::move(badge);
-  auto scheduler = hooks.scheduler;
-  auto delay = hooks.delay;
   core_->hooks = std::move(hooks);
-  // The core must not own the scheduler: a pending timer holds the core, and a scheduler that keeps its
-  // timers (as tests' manual one does) would close a reference cycle.
-  core_->hooks.scheduler.reset();
-  debounce_ = std::make_unique<Debounce>(core_->ctx, std::move(scheduler), delay,
-                                         [core = core_](const Context& timer) { core->check(timer); });
+  debounce_ =
+      DebounceFor(core_->ctx, core_->hooks, [core = core_](const Context& timer) { core->check(timer); });
 }
 
 InboxWatcher::~InboxWatcher() {

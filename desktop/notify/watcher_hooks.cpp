@@ -23,4 +23,11 @@ void Debounce::Arm() {
   timer_ = scheduler_->After(ctx_, delay_, fn_);
 }
 
+std::unique_ptr<Debounce> DebounceFor(const Context& ctx, WatcherHooks& hooks,
+                                      std::function<void(const Context&)> fn) {
+  std::shared_ptr<Scheduler> scheduler = std::move(hooks.scheduler);
+  hooks.scheduler.reset();
+  return std::make_unique<Debounce>(ctx, std::move(scheduler), hooks.delay, std::move(fn));
+}
+
 }  // namespace zem::notify

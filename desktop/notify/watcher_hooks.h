@@ -57,4 +57,10 @@ class Debounce {
   std::unique_ptr<Timer> timer_;
 };
 
+// The debounce of a watcher whose core keeps `hooks`: takes the scheduler out of them first. A pending timer
+// holds the core, so a core that owned a scheduler which keeps its timers (as tests' manual one does) would
+// close a reference cycle.
+std::unique_ptr<Debounce> DebounceFor(const Context& ctx, WatcherHooks& hooks,
+                                      std::function<void(const Context&)> fn);
+
 }  // namespace zem::notify

@@ -14,7 +14,10 @@ namespace zem::api {
 namespace {
 
 using zem::testing::ClientFixture;
+using zem::testing::drop;
+using zem::testing::ExpectWires;
 using zem::testing::Reply;
+using zem::testing::Wire;
 
 TEST(PathEscape, KeepsOnlyTheSegmentSafeCharacters) {
   struct Case {
@@ -37,22 +40,6 @@ TEST(PathEscape, KeepsOnlyTheSegmentSafeCharacters) {
 absl::Time civil(int y, int mo, int d, int h, int mi, int s, int offset_hours, int millis = 0) {
   return absl::FromCivil(absl::CivilSecond(y, mo, d, h, mi, s), absl::FixedTimeZone(offset_hours * 3600)) +
          absl::Milliseconds(millis);
-}
-
-// One endpoint call and the request it must send.
-struct Wire {
-  std::string name;
-  std::function<Status(client::Client&)> call;
-  std::string method;
-  std::string path;   // as sent, escaped
-  std::string query;  // as sent
-  std::string body;
-};
-
-template <class T>
-Status drop(Result<T> r) {
-  if (!r.ok()) return std::move(r).error();
-  return OkStatus();
 }
 
 TEST(MailEndpoints, SendTheirMethodPathQueryAndBody) {
@@ -114,16 +101,9 @@ TEST(MailEndpoints, SendTheirMethodPathQueryAndBody) {
   };
   ClientFixture f;
   f.server.otherwise(Reply::Json(200, "{}"));
-  for (const auto& c : cases) {
-    Status s = c.call(*f.client);
-    ASSERT_TRUE(s.ok()) << c.name << ": " << s.error().text();
-    auto got = f.server.last();
-    EXPECT_EQ(got.method, c.method) << c.name;
-    EXPECT_EQ(got.rawPath(), c.path) << c.name;
-    EXPECT_EQ(got.rawQuery(), c.query) << c.name;
-    EXPECT_EQ(got.body, c.body) << c.name;
+  ASSERT_NO_FATAL_FAILURE(ExpectWires(f, cases, [](const Wire& c, const zem::testing::RecordedRequest& got) {
     EXPECT_EQ(got.header("authorization"), "Bearer token-1") << c.name;
-  }
+  }));
 }
 
 TEST(MailEndpoints, DecodeTheirAnswers) {
@@ -230,15 +210,7 @@ TEST(CalendarEndpoints, SendInvitesOnlyOnCreationAndTimesInUTC) {
   };
   ClientFixture f;
   f.server.otherwise(Reply::Json(200, "{}"));
-  for (const auto& c : cases) {
-    Status s = c.call(*f.client);
-    ASSERT_TRUE(s.ok()) << c.name << ": " << s.error().text();
-    auto got = f.server.last();
-    EXPECT_EQ(got.method, c.method) << c.name;
-    EXPECT_EQ(got.rawPath(), c.path) << c.name;
-    EXPECT_EQ(got.rawQuery(), c.query) << c.name;
-    EXPECT_EQ(got.body, c.body) << c.name;
-  }
+  ASSERT_NO_FATAL_FAILURE(ExpectWires(f, cases));
 
   f.server.on(
       "GET", "/api/calendar/events/e1",

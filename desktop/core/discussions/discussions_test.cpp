@@ -10,13 +10,10 @@ namespace zem::discussions {
 namespace {
 
 using zem::testing::ClientFixture;
+using zem::testing::drop;
+using zem::testing::ExpectWires;
 using zem::testing::Reply;
-
-template <class T>
-Status drop(Result<T> r) {
-  if (!r.ok()) return std::move(r).error();
-  return OkStatus();
-}
+using zem::testing::Wire;
 
 TEST(DiscussionPath, EscapesTheIdAndJoinsTheParts) {
   EXPECT_EQ(discussionPath("d1"), "api/discussions/d1");
@@ -27,11 +24,6 @@ TEST(DiscussionPath, EscapesTheIdAndJoinsTheParts) {
 
 TEST(DiscussionEndpoints, SendTheirMethodPathQueryAndBody) {
   const Context ctx;
-  struct Wire {
-    std::string name;
-    std::function<Status(client::Client&)> call;
-    std::string method, path, query, body;
-  };
   const Wire cases[] = {
       {"Directory", [&](auto& c) { return drop(Directory(c, ctx)); }, "GET", "/api/org/directory", "", ""},
       {"Discussions of the inbox", [&](auto& c) { return drop(Discussions(c, ctx, true, 20)); }, "GET",
@@ -62,15 +54,7 @@ TEST(DiscussionEndpoints, SendTheirMethodPathQueryAndBody) {
   };
   ClientFixture f;
   f.server.otherwise(Reply::Json(200, "{}"));
-  for (const auto& c : cases) {
-    Status s = c.call(*f.client);
-    ASSERT_TRUE(s.ok()) << c.name << ": " << s.error().text();
-    auto got = f.server.last();
-    EXPECT_EQ(got.method, c.method) << c.name;
-    EXPECT_EQ(got.rawPath(), c.path) << c.name;
-    EXPECT_EQ(got.rawQuery(), c.query) << c.name;
-    EXPECT_EQ(got.body, c.body) << c.name;
-  }
+  ASSERT_NO_FATAL_FAILURE(ExpectWires(f, cases));
 }
 
 TEST(DiscussionEndpoints, ForbiddenListsAreEmptyButOtherRefusalsAreErrors) {

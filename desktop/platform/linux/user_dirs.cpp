@@ -7,26 +7,19 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/common/env.h"
+
 namespace zem::platform {
 
-namespace {
-
-std::string env(const char* name) {
-  const char* v = std::getenv(name);
-  return v ? std::string(v) : std::string();
-}
-
-}  // namespace
-
 Result<std::string> UserConfigDir() {
-  if (std::string xdg = env("XDG_CONFIG_HOME"); !xdg.empty() && xdg.front() == '/') return xdg;
-  std::string home = env("HOME");
+  if (std::string xdg = EnvText("XDG_CONFIG_HOME"); !xdg.empty() && xdg.front() == '/') return xdg;
+  std::string home = EnvText("HOME");
   if (home.empty()) return Error::Failed("neither $XDG_CONFIG_HOME nor $HOME is defined");
   return home + "/.config";
 }
 
 std::string TempDir() {
-  std::string tmp = env("TMPDIR");
+  std::string tmp = EnvText("TMPDIR");
   return tmp.empty() ? std::string("/tmp") : tmp;
 }
 
