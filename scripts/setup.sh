@@ -13,7 +13,7 @@ packages=(
   libsecret-1-dev libnotify-dev libglib2.0-dev libgtk-3-dev libwebkit2gtk-4.1-dev
   tzdata dbus dbus-x11 gnome-keyring libsecret-tools
   xvfb xauth dunst python3-gi
-  nodejs npm chromium
+  nodejs npm chromium-headless-shell
 )
 
 missing=()

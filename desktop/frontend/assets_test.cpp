@@ -48,6 +48,23 @@ TEST(FrontendAssets, EveryFileThePageNamesIsEmbedded) {
   EXPECT_GE(styles, 1);
 }
 
+// The scripts the page runs at start are compiled while they stream in, not module by module on first use.
+TEST(FrontendAssets, StartupScriptsAreMarkedForEagerCompilation) {
+  const Asset* index = FindAsset("/index.html");
+  ASSERT_NE(index, nullptr);
+  re2::StringPiece input(index->data.data(), index->data.size());
+  std::string path;
+  int scripts = 0;
+  RE2 ref("<script src=\"(/_next/[^\"?#]+\\.js)\" async=\"\"");
+  while (RE2::FindAndConsume(&input, ref, &path)) {
+    const Asset* asset = FindAsset(path);
+    ASSERT_NE(asset, nullptr) << path;
+    EXPECT_TRUE(asset->data.starts_with("//# allFunctionsCalledOnLoad\n")) << path;
+    ++scripts;
+  }
+  EXPECT_GT(scripts, 0);
+}
+
 TEST(FrontendAssets, IconIsAPicture) {
   const Asset* icon = FindAsset("/icon.png");
   ASSERT_NE(icon, nullptr);

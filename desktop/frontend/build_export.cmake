@@ -44,6 +44,11 @@ if(NOT rc EQUAL 0 OR NOT EXISTS "${SRC}/out/index.html")
   message(FATAL_ERROR "The web interface export failed (next build in ${SRC}); nothing was embedded.")
 endif()
 
+execute_process(COMMAND "${NODE_EXECUTABLE}" tools/compile-hints.mjs out WORKING_DIRECTORY "${SRC}" RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "The web interface's scripts could not be marked for eager compilation (tools/compile-hints.mjs).")
+endif()
+
 file(REMOVE_RECURSE "${OUT_DIR}")
 execute_process(COMMAND "${CMAKE_COMMAND}" -E copy_directory "${SRC}/out" "${OUT_DIR}" RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)

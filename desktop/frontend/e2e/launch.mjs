@@ -1,6 +1,7 @@
-// Debian's Chromium, kept off the network except for loopback.
+// Debian's Chromium headless shell, kept off the network except for loopback. The full browser's headless mode
+// also runs its own interface pages, which on a two-core machine take the processor from the page under test.
 export const chromiumLaunch = {
-  executablePath: "/usr/bin/chromium",
+  executablePath: process.env.ZEM_CHROMIUM || "/usr/bin/chromium-headless-shell",
   args: [
     "--disable-gpu",
     "--disable-dev-shm-usage",

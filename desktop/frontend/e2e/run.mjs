@@ -2,6 +2,7 @@
 // and exits 0, so a tree without the service yet stays green.
 import { spawnSync } from "node:child_process";
 import { existsSync } from "node:fs";
+import { chromiumLaunch } from "./launch.mjs";
 import { callOperation, missingPrograms, startStack } from "./programs.mjs";
 
 function skip(reason) {
@@ -11,7 +12,7 @@ function skip(reason) {
 
 const missing = missingPrograms();
 if (missing.length > 0) skip(`not built yet: ${missing.join(", ")}`);
-if (!existsSync("/usr/bin/chromium")) skip("/usr/bin/chromium is not installed");
+if (!existsSync(chromiumLaunch.executablePath)) skip(`${chromiumLaunch.executablePath} is not installed`);
 
 let stack;
 try {

@@ -80,20 +80,28 @@ try {
         if (r.request().resourceType() === "script") bodies.push(r.body().catch(() => Buffer.alloc(0)));
       });
     }
-    // Stamps the first frame painted after the sign-in heading entered the page.
+    // Stamps the first frame painted after the sign-in heading entered the page, and reports it on the console:
+    // waiting on the page from here would make Playwright load its own scripts into it while it starts.
     await page.addInitScript(() => {
-      const w = window;
       const seen = () => [...document.querySelectorAll("h1")].some((h) => h.textContent === "Sign in");
       const observer = new MutationObserver(() => {
         if (!seen()) return;
         observer.disconnect();
-        requestAnimationFrame(() => setTimeout(() => (w.__signInPainted = performance.now()), 0));
+        requestAnimationFrame(() => setTimeout(() => console.debug(`zem-painted ${performance.now()}`), 0));
       });
       observer.observe(document, { childList: true, subtree: true });
     });
-    await page.goto(stack.appUrl);
-    await page.waitForFunction(() => typeof window.__signInPainted === "number", null, { timeout: 30000 });
-    paints.push(await page.evaluate(() => window.__signInPainted));
+    const painted = new Promise((resolvePaint, rejectPaint) => {
+      const timer = setTimeout(() => rejectPaint(new Error("the sign-in screen was not painted within 30 s")), 30000);
+      page.on("console", (m) => {
+        const text = m.text();
+        if (!text.startsWith("zem-painted ")) return;
+        clearTimeout(timer);
+        resolvePaint(Number(text.slice("zem-painted ".length)));
+      });
+    });
+    await page.goto(stack.appUrl, { waitUntil: "commit" });
+    paints.push(await painted);
     if (run === 0) loadedBytes = (await Promise.all(bodies)).reduce((sum, b) => sum + gz(b), 0);
     await context.close();
   }

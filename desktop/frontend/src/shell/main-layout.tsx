@@ -5,6 +5,7 @@ import { useEffect, useMemo, useRef } from "react";
 import { EmptyState } from "@/components/empty-state";
 import { bridge } from "@/lib/bridge/bridge";
 import { type Command, useCommands } from "@/lib/commands";
+import { TooltipProvider } from "@/components/ui/tooltip";
 import { useShortcuts } from "@/hooks/use-shortcuts";
 import { AccountsDialog } from "./accounts-dialog";
 import { type AppContextValue, useApp } from "./app-context";
@@ -115,21 +116,23 @@ export function MainLayout() {
   useCommands(commands);
 
   return (
-    <div className="flex h-full">
-      <Sidebar />
-      <main className="flex min-w-0 flex-1 flex-col">
-        <div className="drag flex h-[52px] shrink-0 items-center px-5">
-          <h1 className="text-[15px] font-semibold">
-            {app.tab === "mail" ? mailViewTitle(app.mailView) : app.tab === "calendar" ? "Calendar" : "Search"}
-          </h1>
-        </div>
-        <div className="min-h-0 flex-1 overflow-hidden" data-tab={app.tab}>
-          {app.tab === "mail" && <EmptyState icon={Inbox} title={mailViewTitle(app.mailView)} />}
-          {app.tab === "calendar" && <EmptyState icon={CalendarDays} title="Calendar" />}
-          {app.tab === "search" && <EmptyState key={app.state?.current?.id} icon={Search} title="Search" />}
-        </div>
-      </main>
-      <AccountsDialog />
-    </div>
+    <TooltipProvider>
+      <div className="flex h-full">
+        <Sidebar />
+        <main className="flex min-w-0 flex-1 flex-col">
+          <div className="drag flex h-[52px] shrink-0 items-center px-5">
+            <h1 className="text-[15px] font-semibold">
+              {app.tab === "mail" ? mailViewTitle(app.mailView) : app.tab === "calendar" ? "Calendar" : "Search"}
+            </h1>
+          </div>
+          <div className="min-h-0 flex-1 overflow-hidden" data-tab={app.tab}>
+            {app.tab === "mail" && <EmptyState icon={Inbox} title={mailViewTitle(app.mailView)} />}
+            {app.tab === "calendar" && <EmptyState icon={CalendarDays} title="Calendar" />}
+            {app.tab === "search" && <EmptyState key={app.state?.current?.id} icon={Search} title="Search" />}
+          </div>
+        </main>
+        <AccountsDialog />
+      </div>
+    </TooltipProvider>
   );
 }

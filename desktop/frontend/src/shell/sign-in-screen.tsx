@@ -10,6 +10,7 @@ import { errorText } from "@/lib/errors";
 import { DEFAULT_SERVER_URL } from "@/lib/settings";
 import { cn } from "@/lib/utils";
 import { useApp } from "./app-context";
+import { loadMainLayout } from "./load-main-layout";
 
 export function isFirstStepComplete(user: string, password: string) {
   return user.trim() !== "" && password !== "";
@@ -42,6 +43,8 @@ export function SignInScreen() {
   const submit = async (e?: FormEvent) => {
     e?.preventDefault();
     if (!complete || busy) return;
+    // The main layout's chunk arrives while the server checks the password.
+    loadMainLayout().catch(() => undefined);
     setError("");
     setBusy(true);
     try {
