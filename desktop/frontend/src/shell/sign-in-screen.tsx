@@ -135,7 +135,7 @@ export function SignInScreen() {
           </p>
         )}
 
-        <Button type="submit" size="lg" disabled={!complete || busy} className="rounded-full">
+        <Button type="submit" size="lg" disabled={!complete || busy}>
           {busy && <Spinner />}
           {secondStep ? "Verify" : "Sign in"}
         </Button>
@@ -147,15 +147,12 @@ export function SignInScreen() {
             </Button>
           ) : (
             <>
-              <Button
-                variant="ghost"
-                aria-expanded={showServer}
-                onClick={() => setShowServer((v) => !v)}
-                className="self-start text-muted-text"
-              >
-                Server
-                <ChevronDown aria-hidden className={cn("size-4 transition-transform", showServer && "rotate-180")} />
-              </Button>
+              <div>
+                <Button variant="quiet" aria-expanded={showServer} onClick={() => setShowServer((v) => !v)}>
+                  Server
+                  <ChevronDown aria-hidden className={cn("size-4 transition-transform", showServer && "rotate-180")} />
+                </Button>
+              </div>
               {showServer && (
                 <Field className="flex flex-col gap-1.5">
                   <FieldLabel>Server address</FieldLabel>

@@ -10,6 +10,7 @@ export const buttonVariants = cva(
         default: "bg-primary text-primary-foreground hover:bg-primary/90",
         secondary: "bg-secondary text-secondary-foreground hover:bg-secondary/80",
         ghost: "hover:bg-accent hover:text-accent-foreground",
+        quiet: "text-muted-text hover:bg-accent hover:text-accent-foreground",
         outline: "border border-input bg-background hover:bg-accent",
         destructive: "bg-destructive text-white hover:bg-destructive/90",
         link: "text-brand underline-offset-4 hover:underline",
@@ -17,7 +18,7 @@ export const buttonVariants = cva(
       size: {
         default: "h-8 rounded-md px-3 text-[13.5px]",
         sm: "h-7 rounded-md px-2.5 text-[12.5px]",
-        lg: "h-10 rounded-lg px-4 text-[14px]",
+        lg: "h-10 rounded-full px-4 text-[14px]",
         icon: "size-8 rounded-md",
       },
     },
