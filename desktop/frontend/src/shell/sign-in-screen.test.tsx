@@ -23,7 +23,7 @@ describe("sign-in screen", () => {
     );
     const submit = await screen.findByRole("button", { name: "Sign in" });
     expect(submit).toBeDisabled();
-    expect(screen.getByLabelText("Email or username")).toHaveFocus();
+    await waitFor(() => expect(screen.getByLabelText("Email or username")).toHaveFocus());
     type("Email or username", "   ");
     type("Password", "secret");
     expect(submit).toBeDisabled();
@@ -36,6 +36,7 @@ describe("sign-in screen", () => {
     fireEvent.click(submit);
 
     expect(await screen.findByRole("heading", { name: "Two-step verification" })).toBeInTheDocument();
+    await waitFor(() => expect(screen.getByLabelText("Verification code")).toHaveFocus());
     expect(fake.callsOf("SignIn")[0].args).toEqual(["http://other:2", "ada", "secret"]);
     const verify = screen.getByRole("button", { name: "Verify" });
     type("Verification code", "12345");

@@ -36,8 +36,17 @@ export function SignInScreen() {
   const secondStep = challenge !== null;
   const complete = secondStep ? isCodeComplete(code) : isFirstStepComplete(user, password);
 
+  // The field takes the focus once the screen is on show: focusing forces a layout, which the first paint
+  // need not wait for.
   useEffect(() => {
-    (secondStep ? codeField : userField).current?.focus();
+    let timer = 0;
+    const frame = requestAnimationFrame(() => {
+      timer = window.setTimeout(() => (secondStep ? codeField : userField).current?.focus(), 0);
+    });
+    return () => {
+      cancelAnimationFrame(frame);
+      clearTimeout(timer);
+    };
   }, [secondStep]);
 
   const submit = async (e?: FormEvent) => {
