@@ -83,7 +83,8 @@ try {
     // Stamps the first frame painted after the sign-in heading entered the page, and reports it on the console:
     // waiting on the page from here would make Playwright load its own scripts into it while it starts.
     await page.addInitScript(() => {
-      const seen = () => [...document.querySelectorAll("h1")].some((h) => h.textContent === "Sign in");
+      const headings = document.getElementsByTagName("h1");
+      const seen = () => Array.prototype.some.call(headings, (h) => h.textContent === "Sign in");
       const observer = new MutationObserver(() => {
         if (!seen()) return;
         observer.disconnect();
