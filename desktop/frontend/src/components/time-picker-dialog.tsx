@@ -4,7 +4,7 @@ import { CalendarClock } from "lucide-react";
 import { useEffect, useRef, useState } from "react";
 import { Button } from "@/components/ui/button";
 import { Dialog, DialogContent, DialogTitle } from "@/components/ui/dialog";
-import { inputClass } from "@/components/ui/field";
+import { inputClass } from "@/components/ui/field-classes";
 import { api } from "@/lib/bridge/api";
 import type { TimePreset } from "@/lib/bridge/types";
 import { addDays, formatWhen, fromInputValue, toInputValue } from "@/lib/format";

@@ -25,6 +25,8 @@ async function renderLayout() {
     </AppProvider>,
   );
   await screen.findByRole("button", { name: "Account" });
+  // The layout's keys and commands are registered by effects, which may run after the first frame shows it.
+  await waitFor(() => expect(readCommands().length).toBeGreaterThan(0));
   return { fake, app: ref as { current: AppContextValue } };
 }
 

@@ -1,9 +1,9 @@
 "use client";
 
 import { ChevronDown } from "lucide-react";
-import { type FormEvent, useEffect, useRef, useState } from "react";
+import { type ComponentProps, type FormEvent, forwardRef, useEffect, useId, useRef, useState } from "react";
 import { Button } from "@/components/ui/button";
-import { Field, FieldInput, FieldLabel } from "@/components/ui/field";
+import { inputClass, labelClass } from "@/components/ui/field-classes";
 import { Spinner } from "@/components/ui/spinner";
 import { api } from "@/lib/bridge/api";
 import { errorText } from "@/lib/errors";
@@ -19,6 +19,25 @@ export function isFirstStepComplete(user: string, password: string) {
 export function isCodeComplete(code: string) {
   return code.trim().length >= 6;
 }
+
+type SignInFieldProps = Omit<ComponentProps<"input">, "id"> & { label: string };
+
+// A plain label and input in the field wrapper's look. The sign-in screen is the first thing painted, and its
+// fields need none of the wrapper's validation machinery, which would load and run before that paint.
+const SignInField = forwardRef<HTMLInputElement, SignInFieldProps>(function SignInField(
+  { label, className, ...props },
+  ref,
+) {
+  const id = useId();
+  return (
+    <div className="flex flex-col gap-1.5">
+      <label htmlFor={id} className={labelClass}>
+        {label}
+      </label>
+      <input ref={ref} id={id} className={cn(inputClass, className)} {...props} />
+    </div>
+  );
+});
 
 export function SignInScreen() {
   const { state, addingAccount, setAddingAccount } = useApp();
@@ -98,43 +117,37 @@ export function SignInScreen() {
         </div>
 
         {secondStep ? (
-          <Field className="flex flex-col gap-1.5">
-            <FieldLabel>Verification code</FieldLabel>
-            <FieldInput
-              ref={codeField}
-              name="code"
-              value={code}
-              onChange={(e) => setCode(e.target.value)}
-              inputMode="numeric"
-              autoComplete="one-time-code"
-              placeholder="123456"
-              className="h-12 text-center text-[22px] tracking-[0.35em]"
-            />
-          </Field>
+          <SignInField
+            label="Verification code"
+            ref={codeField}
+            name="code"
+            value={code}
+            onChange={(e) => setCode(e.target.value)}
+            inputMode="numeric"
+            autoComplete="one-time-code"
+            placeholder="123456"
+            className="h-12 text-center text-[22px] tracking-[0.35em]"
+          />
         ) : (
           <>
-            <Field className="flex flex-col gap-1.5">
-              <FieldLabel>Email or username</FieldLabel>
-              <FieldInput
-                ref={userField}
-                name="username"
-                value={user}
-                onChange={(e) => setUser(e.target.value)}
-                autoComplete="username"
-                spellCheck={false}
-                autoCapitalize="none"
-              />
-            </Field>
-            <Field className="flex flex-col gap-1.5">
-              <FieldLabel>Password</FieldLabel>
-              <FieldInput
-                name="password"
-                type="password"
-                value={password}
-                onChange={(e) => setPassword(e.target.value)}
-                autoComplete="current-password"
-              />
-            </Field>
+            <SignInField
+              label="Email or username"
+              ref={userField}
+              name="username"
+              value={user}
+              onChange={(e) => setUser(e.target.value)}
+              autoComplete="username"
+              spellCheck={false}
+              autoCapitalize="none"
+            />
+            <SignInField
+              label="Password"
+              name="password"
+              type="password"
+              value={password}
+              onChange={(e) => setPassword(e.target.value)}
+              autoComplete="current-password"
+            />
           </>
         )}
 
@@ -163,18 +176,16 @@ export function SignInScreen() {
                 </Button>
               </div>
               {showServer && (
-                <Field className="flex flex-col gap-1.5">
-                  <FieldLabel>Server address</FieldLabel>
-                  <FieldInput
-                    name="server"
-                    value={server}
-                    onChange={(e) => setServer(e.target.value)}
-                    placeholder={DEFAULT_SERVER_URL}
-                    spellCheck={false}
-                    autoCapitalize="none"
-                    autoComplete="off"
-                  />
-                </Field>
+                <SignInField
+                  label="Server address"
+                  name="server"
+                  value={server}
+                  onChange={(e) => setServer(e.target.value)}
+                  placeholder={DEFAULT_SERVER_URL}
+                  spellCheck={false}
+                  autoCapitalize="none"
+                  autoComplete="off"
+                />
               )}
             </>
           )}
