@@ -4,9 +4,21 @@
 #include <re2/re2.h>
 
 #include <string>
+#include <vector>
 
 namespace zem::frontend {
 namespace {
+
+// The paths the index page names in the first group of `pattern`, in order.
+std::vector<std::string> PathsThePageNames(const RE2& pattern) {
+  const Asset* index = FindAsset("/index.html");
+  if (index == nullptr) return {};
+  re2::StringPiece input(index->data.data(), index->data.size());
+  std::vector<std::string> paths;
+  std::string path;
+  while (RE2::FindAndConsume(&input, pattern, &path)) paths.push_back(path);
+  return paths;
+}
 
 TEST(FrontendAssets, IndexPageIsEmbeddedUnderBothPaths) {
   const Asset* index = FindAsset("/index.html");
@@ -25,14 +37,10 @@ TEST(FrontendAssets, UnknownPathsAreMissing) {
 
 // Every script and style sheet the page names must be there, byte for byte non-empty, with its type.
 TEST(FrontendAssets, EveryFileThePageNamesIsEmbedded) {
-  const Asset* index = FindAsset("/index.html");
-  ASSERT_NE(index, nullptr);
-  re2::StringPiece input(index->data.data(), index->data.size());
-  std::string path;
+  ASSERT_NE(FindAsset("/index.html"), nullptr);
   int scripts = 0;
   int styles = 0;
-  RE2 ref("(?:src|href)=\"(/_next/[^\"?#]+)\"");
-  while (RE2::FindAndConsume(&input, ref, &path)) {
+  for (const std::string& path : PathsThePageNames(RE2("(?:src|href)=\"(/_next/[^\"?#]+)\""))) {
     const Asset* asset = FindAsset(path);
     ASSERT_NE(asset, nullptr) << path;
     EXPECT_FALSE(asset->data.empty()) << path;
@@ -50,13 +58,10 @@ TEST(FrontendAssets, EveryFileThePageNamesIsEmbedded) {
 
 // The scripts the page runs at start are compiled while they stream in, not module by module on first use.
 TEST(FrontendAssets, StartupScriptsAreMarkedForEagerCompilation) {
-  const Asset* index = FindAsset("/index.html");
-  ASSERT_NE(index, nullptr);
-  re2::StringPiece input(index->data.data(), index->data.size());
-  std::string path;
+  ASSERT_NE(FindAsset("/index.html"), nullptr);
   int scripts = 0;
-  RE2 ref("<script src=\"(/_next/[^\"?#]+\\.js)\" async=\"\"");
-  while (RE2::FindAndConsume(&input, ref, &path)) {
+  for (const std::string& path :
+       PathsThePageNames(RE2("<script src=\"(/_next/[^\"?#]+\\.js)\" async=\"\""))) {
     const Asset* asset = FindAsset(path);
     ASSERT_NE(asset, nullptr) << path;
     EXPECT_TRUE(asset->data.starts_with("//# allFunctionsCalledOnLoad\n")) << path;
