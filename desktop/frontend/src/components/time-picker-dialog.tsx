@@ -64,19 +64,23 @@ function TimePickerBody({
   const picked = fromInputValue(value);
   const valid = picked !== null && picked.getTime() > now.getTime();
 
+  // The listener reads the rendered presets through a ref: re-subscribing in an effect left a moment after
+  // the list was painted in which its digits did nothing.
+  const latest = useRef({ presets, onPick });
+  latest.current = { presets, onPick };
   useEffect(() => {
     const onKey = (e: KeyboardEvent) => {
       if (e.defaultPrevented || e.ctrlKey || e.metaKey || e.altKey) return;
       if (document.activeElement instanceof HTMLInputElement) return;
       if (!/^[1-9]$/.test(e.key)) return;
-      const preset = presets[Number(e.key) - 1];
+      const preset = latest.current.presets[Number(e.key) - 1];
       if (!preset) return;
       e.preventDefault();
-      onPick(new Date(preset.date));
+      latest.current.onPick(new Date(preset.date));
     };
     window.addEventListener("keydown", onKey);
     return () => window.removeEventListener("keydown", onKey);
-  }, [presets, onPick]);
+  }, []);
 
   return (
     <div ref={bodyRef} tabIndex={-1} className="pb-3 outline-none">
