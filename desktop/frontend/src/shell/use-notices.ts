@@ -38,21 +38,19 @@ export function useNotices(): Notices {
     return () => window.clearTimeout(timer);
   }, [toast]);
 
+  // One listener for the hook's life, reading the notice on screen, so the press works from the frame the
+  // notice appears in. Capture phase, so the press is consumed before fields or shortcuts see it.
   useEffect(() => {
-    if (!toast?.undo) return;
-    const undo = toast.undo;
-    const id = toast.id;
     const onKey = (e: KeyboardEvent) => {
+      if (!current.current?.undo) return;
       if (!(e.ctrlKey || e.metaKey) || e.altKey || e.key.toLowerCase() !== "z") return;
       e.preventDefault();
       e.stopImmediatePropagation();
-      undo();
-      setToast((t) => (t?.id === id ? null : t));
+      runUndo();
     };
-    // Capture phase, so the press is consumed before fields or shortcuts see it.
     window.addEventListener("keydown", onKey, true);
     return () => window.removeEventListener("keydown", onKey, true);
-  }, [toast]);
+  }, [runUndo]);
 
   return { toast, show, dismissToast, runUndo };
 }
