@@ -156,7 +156,8 @@ struct HttpServer::Impl {
     std::string_view data = found->data;
     res.set_content_provider(data.size(), std::string(found->content_type),
                              [data](size_t offset, size_t length, httplib::DataSink& sink) {
-                               return sink.write(data.data() + offset, std::min(length, data.size() - offset));
+                               return sink.write(data.data() + offset,
+                                                 std::min(length, data.size() - offset));
                              });
   }
 
