@@ -4,6 +4,7 @@ import { CalendarClock } from "lucide-react";
 import { useEffect, useRef, useState } from "react";
 import { Button } from "@/components/ui/button";
 import { Dialog, DialogContent, DialogTitle } from "@/components/ui/dialog";
+import { useLatest } from "@/hooks/use-latest";
 import { inputClass } from "@/components/ui/field-classes";
 import { api } from "@/lib/bridge/api";
 import type { TimePreset } from "@/lib/bridge/types";
@@ -66,8 +67,7 @@ function TimePickerBody({
 
   // The listener reads the rendered presets through a ref: re-subscribing in an effect left a moment after
   // the list was painted in which its digits did nothing.
-  const latest = useRef({ presets, onPick });
-  latest.current = { presets, onPick };
+  const latest = useLatest({ presets, onPick });
   useEffect(() => {
     const onKey = (e: KeyboardEvent) => {
       if (e.defaultPrevented || e.ctrlKey || e.metaKey || e.altKey) return;

@@ -1,4 +1,5 @@
-import { useEffect, useRef, useState } from "react";
+import { useEffect, useState } from "react";
+import { useLatest } from "./use-latest";
 
 export type ShortcutMap = Record<string, (e: KeyboardEvent) => void>;
 
@@ -67,8 +68,7 @@ function ensureListening() {
 
 export function useShortcuts(map: ShortcutMap, enabled = true) {
   const [order] = useState(() => ++renderOrder);
-  const latest = useRef(map);
-  latest.current = map;
+  const latest = useLatest(map);
 
   useEffect(() => {
     if (!enabled) return;

@@ -1,6 +1,7 @@
 "use client";
 
 import { createContext, type ReactNode, useCallback, useContext, useEffect, useMemo, useRef, useState } from "react";
+import { useLatest } from "@/hooks/use-latest";
 import { api } from "@/lib/bridge/api";
 import { bridge } from "@/lib/bridge/bridge";
 import type { AppState, ConversationView, Mailbox, MailLabel, Meta, User } from "@/lib/bridge/types";
@@ -205,8 +206,7 @@ export function AppProvider({ children }: { children: ReactNode }) {
   const guarded = useCallback(<T,>(call: () => Promise<T>) => guardedCall(call, show), [show]);
 
   // Start-up: the state first, then the events, which live as long as the provider.
-  const handlers = useRef({ loadState, refreshState, show });
-  handlers.current = { loadState, refreshState, show };
+  const handlers = useLatest({ loadState, refreshState, show });
   useEffect(() => {
     void handlers.current.loadState(takeEarlyState() ?? undefined);
     const b = bridge();

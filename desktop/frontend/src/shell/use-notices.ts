@@ -1,4 +1,5 @@
 import { useCallback, useEffect, useRef, useState } from "react";
+import { useLatest } from "@/hooks/use-latest";
 import type { Notice } from "./types";
 
 export const NOTICE_MS = 8000;
@@ -21,8 +22,7 @@ export function useNotices(): Notices {
 
   const dismissToast = useCallback(() => setToast(null), []);
 
-  const current = useRef(toast);
-  current.current = toast;
+  const current = useLatest(toast);
 
   const runUndo = useCallback(() => {
     const shown = current.current;
