@@ -1,7 +1,6 @@
 import { defineConfig } from "@playwright/test";
 import { chromiumLaunch } from "./launch.mjs";
 
-
 export default defineConfig({
   testDir: ".",
   testMatch: /.*\.spec\.ts$/,

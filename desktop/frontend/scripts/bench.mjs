@@ -107,7 +107,12 @@ try {
     await context.close();
   }
   report("web: JavaScript loaded by the sign-in page, gzipped", Number(kb(loadedBytes)), "KB", JS_LIMIT_KB);
-  report(`web: first paint of the sign-in screen in serve mode, median of ${RUNS}`, Math.round(median(paints)), "ms", PAINT_LIMIT_MS);
+  report(
+    `web: first paint of the sign-in screen in serve mode, median of ${RUNS}`,
+    Math.round(median(paints)),
+    "ms",
+    PAINT_LIMIT_MS,
+  );
 } finally {
   await browser.close();
   await stack.stop();

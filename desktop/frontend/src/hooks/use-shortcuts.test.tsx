@@ -73,7 +73,12 @@ describe("useShortcuts", () => {
         <input type="checkbox" aria-label="box" />
       </Bindings>,
     );
-    for (const el of [getByRole("textbox", { name: "field" }), getByRole("textbox", { name: "area" }), getByRole("combobox"), getByTestId("editable")]) {
+    for (const el of [
+      getByRole("textbox", { name: "field" }),
+      getByRole("textbox", { name: "area" }),
+      getByRole("combobox"),
+      getByTestId("editable"),
+    ]) {
       el.focus();
       expect(press("c", {}, el).defaultPrevented).toBe(false);
     }

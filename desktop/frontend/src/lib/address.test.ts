@@ -35,7 +35,7 @@ describe("readAddressList", () => {
   });
 
   it("drops empty pieces and pieces without an address", () => {
-    expect(readAddressList(" , ;ada@example.com,, \"Nobody\" <>")).toEqual([{ name: "", email: "ada@example.com" }]);
+    expect(readAddressList(' , ;ada@example.com,, "Nobody" <>')).toEqual([{ name: "", email: "ada@example.com" }]);
     expect(readAddressList("")).toEqual([]);
   });
 });

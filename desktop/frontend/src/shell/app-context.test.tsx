@@ -79,7 +79,17 @@ describe("AppProvider", () => {
     act(() => {
       app.current.setMailView({ kind: "folder", name: "Sent" });
       app.current.setTab("calendar");
-      app.current.compose({ draft: { to: [{ name: "", email: "x@y.z" }], cc: [], bcc: [], subject: "s", body: "b", quoted: "", in_reply_to: "" } });
+      app.current.compose({
+        draft: {
+          to: [{ name: "", email: "x@y.z" }],
+          cc: [],
+          bcc: [],
+          subject: "s",
+          body: "b",
+          quoted: "",
+          in_reply_to: "",
+        },
+      });
       app.current.setAddingAccount(true);
       app.current.setOpenDiscussion("d1");
       app.current.show("kept");

@@ -253,10 +253,7 @@ export function AppProvider({ children }: { children: ReactNode }) {
   const mailboxes = useMemo(() => meta?.mailboxes ?? [], [meta]);
   const { splits, plainLabels } = useMemo(() => splitLabels(labels), [labels]);
   const me = user?.email || state?.current?.email || "";
-  const mailboxCount = useCallback(
-    (name: string) => mailboxes.find((m) => m.name === name)?.unseen,
-    [mailboxes],
-  );
+  const mailboxCount = useCallback((name: string) => mailboxes.find((m) => m.name === name)?.unseen, [mailboxes]);
 
   const value: AppContextValue = {
     state,

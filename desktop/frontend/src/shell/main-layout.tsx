@@ -86,7 +86,14 @@ export function MainLayout() {
   const { compose, focusSearch, setTab, setCreatingEvent, reload, setShowingShortcuts } = app;
   const commands = useMemo<Command[]>(
     () => [
-      { id: "compose", title: "Compose", group: "Anywhere", shortcut: "C", keywords: "new message write", run: () => compose() },
+      {
+        id: "compose",
+        title: "Compose",
+        group: "Anywhere",
+        shortcut: "C",
+        keywords: "new message write",
+        run: () => compose(),
+      },
       { id: "search", title: "Search mail", group: "Anywhere", shortcut: "/", keywords: "find", run: focusSearch },
       { id: "tab-mail", title: "Mail", group: "Go to", shortcut: "⌘1", run: () => setTab("mail") },
       { id: "tab-calendar", title: "Calendar", group: "Go to", shortcut: "⌘2", run: () => setTab("calendar") },

@@ -8,7 +8,12 @@ const ada: Account = { id: "u1", email: "ada@example.com", display_name: " Ada "
 const bob: Account = { id: "u2", email: "bob@example.com", server_url: "not a url" };
 
 function start(state: AppState, ops: Record<string, Operation> = {}) {
-  const fake = installFakeBridge({ State: () => state, Meta: () => new Promise(() => undefined), Avatar: () => "", ...ops });
+  const fake = installFakeBridge({
+    State: () => state,
+    Meta: () => new Promise(() => undefined),
+    Avatar: () => "",
+    ...ops,
+  });
   render(<App />);
   return fake;
 }
@@ -120,6 +125,8 @@ describe("accounts", () => {
     await waitFor(() => expect(fake.callsOf("SignOut")).toHaveLength(1));
     expect(fake.callsOf("SignOut")[0].args).toEqual(["u2"]);
     // The open dialog hides the rest of the page from assistive technology, the notice included.
-    expect(await screen.findByRole("status", { hidden: true })).toHaveTextContent("Can’t reach the mail server. Check your connection.");
+    expect(await screen.findByRole("status", { hidden: true })).toHaveTextContent(
+      "Can’t reach the mail server. Check your connection.",
+    );
   });
 });

@@ -77,8 +77,7 @@ export const api = {
   PartialSearch: (text: string, o?: CallOptions) => call<SearchPartial>("PartialSearch", [text], o),
   CompleteSearch: (text: string, operator: string, address: string, o?: CallOptions) =>
     call<string>("CompleteSearch", [text, operator, address], o),
-  AppendSearchChip: (chip: string, text: string, o?: CallOptions) =>
-    call<string>("AppendSearchChip", [chip, text], o),
+  AppendSearchChip: (chip: string, text: string, o?: CallOptions) => call<string>("AppendSearchChip", [chip, text], o),
   RecentSearches: (o?: CallOptions) => call<string[] | null>("RecentSearches", [], o),
   RecordSearch: (query: string, o?: CallOptions) => call<string[] | null>("RecordSearch", [query], o),
   RemoveSearch: (query: string, o?: CallOptions) => call<string[] | null>("RemoveSearch", [query], o),
@@ -109,10 +108,20 @@ export const api = {
   RemoveFromDiscussion: (discussionId: string, userId: string, o?: CallOptions) =>
     call<null>("RemoveFromDiscussion", [discussionId, userId], o),
   Directory: (o?: CallOptions) => call<DirectoryEntry[] | null>("Directory", [], o),
-  OpenDiscussionAttachment: (discussionId: string, messageId: string, index: number, filename: string, o?: CallOptions) =>
-    call<null>("OpenDiscussionAttachment", [discussionId, messageId, index, filename], o),
-  SaveDiscussionAttachment: (discussionId: string, messageId: string, index: number, filename: string, o?: CallOptions) =>
-    call<string>("SaveDiscussionAttachment", [discussionId, messageId, index, filename], o),
+  OpenDiscussionAttachment: (
+    discussionId: string,
+    messageId: string,
+    index: number,
+    filename: string,
+    o?: CallOptions,
+  ) => call<null>("OpenDiscussionAttachment", [discussionId, messageId, index, filename], o),
+  SaveDiscussionAttachment: (
+    discussionId: string,
+    messageId: string,
+    index: number,
+    filename: string,
+    o?: CallOptions,
+  ) => call<string>("SaveDiscussionAttachment", [discussionId, messageId, index, filename], o),
 };
 
 export type Api = typeof api;

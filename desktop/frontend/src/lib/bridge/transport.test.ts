@@ -30,12 +30,18 @@ describe("serve-mode transport", () => {
     [404, { error: "no such operation" }, "no such operation"],
     [401, "", "The call Meta failed (HTTP 401)."],
   ])("HTTP %d rejects with the error text", async (status, body, text) => {
-    vi.stubGlobal("fetch", vi.fn(async () => jsonResponse(status, body)));
+    vi.stubGlobal(
+      "fetch",
+      vi.fn(async () => jsonResponse(status, body)),
+    );
     await expect(new Bridge(new HttpTransport("t")).call("Meta")).rejects.toThrow(text);
   });
 
   it("a result of null resolves to null", async () => {
-    vi.stubGlobal("fetch", vi.fn(async () => jsonResponse(200, { result: null })));
+    vi.stubGlobal(
+      "fetch",
+      vi.fn(async () => jsonResponse(200, { result: null })),
+    );
     await expect(new Bridge(new HttpTransport("t")).call("SignOut", ["a"])).resolves.toBeNull();
   });
 
