@@ -2,7 +2,7 @@ import { act, render, screen, waitFor } from "@testing-library/react";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { FRESH_MS, resetPictureCache } from "@/lib/picture-cache";
 import { deferred, installFakeBridge } from "@/test/fake-bridge";
-import { PersonAvatar } from "./person-avatar";
+import { avatarLetter, PersonAvatar } from "./person-avatar";
 
 const PNG = "data:image/png;base64,iVBORw0KGgo=";
 
@@ -63,5 +63,19 @@ describe("PersonAvatar and the picture cache", () => {
     installFakeBridge({ Avatar: () => "" });
     render(<PersonAvatar address="-@." name="..." />);
     expect(screen.getByText("?")).toBeInTheDocument();
+  });
+});
+
+describe("avatarLetter", () => {
+  it.each([
+    ["Ada Lovelace", "ada@example.com", "A"],
+    [undefined, "bob@example.com", "B"],
+    ["", "bob@example.com", "B"],
+    ['"Élodie" <e@example.com>', "e@example.com", "É"],
+    ["  ...  ", "", "?"],
+    [undefined, "-+-@...", "?"],
+    ["42 Club", "x@example.com", "4"],
+  ])("%j / %j → %j", (name, address, letter) => {
+    expect(avatarLetter(name, address)).toBe(letter);
   });
 });

@@ -12,7 +12,7 @@ import {
   subscribePictures,
 } from "@/lib/picture-cache";
 import { cn } from "@/lib/utils";
-import { useOptionalApp } from "@/shell/app-context";
+import { useMe } from "./me-context";
 
 const LETTER_OR_DIGIT = /[\p{L}\p{N}]/u;
 
@@ -31,7 +31,7 @@ export interface PersonAvatarProps {
 }
 
 export function PersonAvatar({ name, address, size = 32, className }: PersonAvatarProps) {
-  const me = useOptionalApp()?.me ?? "";
+  const me = useMe();
   const version = useSyncExternalStore(subscribePictures, picturesVersion, picturesVersion);
   const photo = cachedPhoto(me, address);
 

@@ -1,5 +1,4 @@
 import { describe, expect, it } from "vitest";
-import { avatarLetter } from "@/components/person-avatar";
 import { AVATAR_COLORS, avatarColors, fnv1a32, resolveColor } from "./colors";
 
 describe("resolveColor", () => {
@@ -31,19 +30,5 @@ describe("avatar colours", () => {
   it("picks the pair by the lower-cased address", () => {
     expect(avatarColors("Ada@Example.com")).toBe(avatarColors("ada@example.com"));
     expect(avatarColors("a")).toBe(AVATAR_COLORS[0xe40c292c % 7]);
-  });
-});
-
-describe("avatarLetter", () => {
-  it.each([
-    ["Ada Lovelace", "ada@example.com", "A"],
-    [undefined, "bob@example.com", "B"],
-    ["", "bob@example.com", "B"],
-    ['"Élodie" <e@example.com>', "e@example.com", "É"],
-    ["  ...  ", "", "?"],
-    [undefined, "-+-@...", "?"],
-    ["42 Club", "x@example.com", "4"],
-  ])("%j / %j → %j", (name, address, letter) => {
-    expect(avatarLetter(name, address)).toBe(letter);
   });
 });

@@ -15,7 +15,11 @@ export function accountName(account: Pick<Account, "email" | "display_name">): s
 }
 
 export function AccountMenu() {
-  const { state, user, guarded, setAddingAccount, setShowingAccounts } = useApp();
+  const state = useApp((app) => app.state);
+  const user = useApp((app) => app.user);
+  const guarded = useApp((app) => app.guarded);
+  const setAddingAccount = useApp((app) => app.setAddingAccount);
+  const setShowingAccounts = useApp((app) => app.setShowingAccounts);
   const current = state?.current ?? null;
   const accounts = useMemo(() => state?.accounts ?? [], [state]);
 

@@ -12,9 +12,12 @@ import { accountName } from "./account-menu";
 import { useApp } from "./app-context";
 
 export function AccountsDialog() {
-  const { state, showingAccounts, setShowingAccounts, setAddingAccount, guarded } = useApp();
+  const accounts = useApp((app) => app.state?.accounts) ?? [];
+  const showingAccounts = useApp((app) => app.showingAccounts);
+  const setShowingAccounts = useApp((app) => app.setShowingAccounts);
+  const setAddingAccount = useApp((app) => app.setAddingAccount);
+  const guarded = useApp((app) => app.guarded);
   const [leaving, setLeaving] = useState<Account | null>(null);
-  const accounts = state?.accounts ?? [];
 
   const signOut = (account: Account) => {
     setLeaving(null);

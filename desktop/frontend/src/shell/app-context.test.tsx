@@ -1,9 +1,10 @@
 import { act, render, renderHook, screen, waitFor } from "@testing-library/react";
+import { useEffect } from "react";
 import { describe, expect, it } from "vitest";
 import type { Account, AppState, Meta } from "@/lib/bridge/types";
 import { deferred, installFakeBridge } from "@/test/fake-bridge";
-import { type AppContextValue, AppProvider, useApp } from "./app-context";
-import { runMenuCommand } from "./main-layout";
+import { AppProvider, useApp, useAppStore } from "./app-context";
+import type { AppStore } from "./app-store";
 
 const ada: Account = { id: "u1", email: "ada@example.com", server_url: "http://127.0.0.1:8025" };
 const bob: Account = { id: "u2", email: "bob@example.com", server_url: "http://127.0.0.1:8025" };
@@ -25,10 +26,16 @@ const metaOf = (email: string): Meta => ({
   mailboxes: [{ id: "m1", name: "INBOX", total: 10, unseen: 3 }],
 });
 
+// `current` reads the store as it is now.
 function renderApp() {
-  const ref: { current: AppContextValue | null } = { current: null };
+  let read: () => AppStore = () => {
+    throw new Error("the provider has not rendered");
+  };
   function Probe() {
-    ref.current = useApp();
+    const store = useAppStore();
+    useEffect(() => {
+      read = store.getState;
+    }, [store]);
     return null;
   }
   render(
@@ -36,12 +43,16 @@ function renderApp() {
       <Probe />
     </AppProvider>,
   );
-  return ref as { current: AppContextValue };
+  return {
+    get current() {
+      return read();
+    },
+  };
 }
 
 describe("AppProvider", () => {
   it("refuses to be read outside the provider", () => {
-    expect(() => renderHook(() => useApp())).toThrow("useApp outside AppProvider");
+    expect(() => renderHook(() => useApp((app) => app.tab))).toThrow("useApp outside AppProvider");
   });
 
   it("asks for the state, then fetches account data and derives the sidebar lists", async () => {
@@ -56,6 +67,18 @@ describe("AppProvider", () => {
     expect(app.current.mailboxCount("Junk")).toBeUndefined();
     expect(fake.listenerCount("accounts:changed")).toBe(1);
     expect(fake.listenerCount("mail:changed")).toBe(1);
+  });
+
+  it("a refreshed state of the same account keeps the account data and the lists derived from them", async () => {
+    const fake = installFakeBridge({ State: () => stateOf(ada), Meta: () => metaOf("ada@example.com") });
+    const app = renderApp();
+    await waitFor(() => expect(app.current.user).not.toBeNull());
+    const before = app.current;
+    act(() => fake.emit("accounts:changed", ""));
+    await waitFor(() => expect(app.current.state).not.toBe(before.state));
+    const kept = ["user", "labels", "mailboxes", "splits", "plainLabels", "mailboxCount"] as const;
+    for (const member of kept) expect(app.current[member], member).toBe(before[member]);
+    expect(fake.callsOf("Meta")).toHaveLength(1);
   });
 
   it("shows a non-empty accounts:changed text and refreshes the state either way", async () => {
@@ -176,24 +199,6 @@ describe("AppProvider", () => {
     expect(app.current.searchThread).toBeNull();
     act(() => app.current.setTab("mail"));
     expect(app.current.searchRequest).toBeNull();
-  });
-
-  it("the palette menu command does nothing while a dialog is open", async () => {
-    installFakeBridge({ State: () => stateOf(ada), Meta: () => metaOf("ada@example.com") });
-    const app = renderApp();
-    await waitFor(() => expect(app.current.state).not.toBeNull());
-    const dialog = document.createElement("div");
-    dialog.setAttribute("role", "dialog");
-    document.body.append(dialog);
-    act(() => runMenuCommand("palette", app.current));
-    expect(app.current.showingPalette).toBe(false);
-    dialog.remove();
-    act(() => runMenuCommand("palette", app.current));
-    expect(app.current.showingPalette).toBe(true);
-    act(() => runMenuCommand("new-event", app.current));
-    expect([app.current.tab, app.current.creatingEvent]).toEqual(["calendar", true]);
-    act(() => runMenuCommand("unknown-word", app.current));
-    expect(app.current.tab).toBe("calendar");
   });
 
   it("renders nothing of the sign-in screen before the state arrives", async () => {

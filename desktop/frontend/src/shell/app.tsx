@@ -2,6 +2,7 @@
 
 import { lazy, Suspense } from "react";
 import { AppProvider, useApp } from "./app-context";
+import { takeEarlyState } from "./early-state";
 import { loadMainLayout } from "./load-main-layout";
 import { NoticeView } from "./notice-view";
 import { SignInScreen } from "./sign-in-screen";
@@ -12,9 +13,10 @@ import { WaitingScreen } from "./waiting-screen";
 const MainLayout = lazy(() => loadMainLayout().then((m) => ({ default: m.MainLayout })));
 
 function Screens() {
-  const { state, addingAccount } = useApp();
-  if (!state) return <WaitingScreen />;
-  if (state.current && !addingAccount) {
+  const waiting = useApp((app) => app.state === null);
+  const main = useApp((app) => !!app.state?.current && !app.addingAccount);
+  if (waiting) return <WaitingScreen />;
+  if (main) {
     return (
       <Suspense fallback={<WaitingScreen />}>
         <MainLayout />
@@ -26,7 +28,7 @@ function Screens() {
 
 export default function App() {
   return (
-    <AppProvider>
+    <AppProvider firstState={takeEarlyState}>
       <Screens />
       <NoticeView />
     </AppProvider>

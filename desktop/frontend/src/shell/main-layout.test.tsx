@@ -1,33 +1,62 @@
 import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { Profiler, useEffect } from "react";
 import { describe, expect, it } from "vitest";
 import { readCommands } from "@/lib/commands";
+import { resetPictureCache } from "@/lib/picture-cache";
 import { installFakeBridge } from "@/test/fake-bridge";
-import { type AppContextValue, AppProvider, useApp } from "./app-context";
+import { AppProvider, useApp, useAppStore } from "./app-context";
+import type { AppStore } from "./app-store";
 import { MainLayout } from "./main-layout";
+import { NoticeView } from "./notice-view";
 
 const ada = { id: "u1", email: "ada@example.com", server_url: "http://s" };
 const bob = { id: "u2", email: "bob@example.com", server_url: "http://s" };
 
+// Counts the commits of everything under the main layout, and of the notice, while `counting` is on.
+const renders = { layout: 0, notice: 0, counting: false };
+const count = (id: string) => {
+  if (renders.counting) renders[id as "layout" | "notice"] += 1;
+};
+
 async function renderLayout() {
+  resetPictureCache();
   const fake = installFakeBridge({
     State: () => ({ accounts: [ada, bob], current: ada, default_server: "" }),
     Meta: () => new Promise(() => undefined),
     Avatar: () => "",
   });
-  const ref: { current: AppContextValue | null } = { current: null };
+  let read: () => AppStore = () => {
+    throw new Error("the provider has not rendered");
+  };
   function Probe() {
-    ref.current = useApp();
-    return ref.current.state ? <MainLayout /> : null;
+    const store = useAppStore();
+    useEffect(() => {
+      read = store.getState;
+    }, [store]);
+    return useApp((app) => app.state !== null) ? <MainLayout /> : null;
   }
   render(
     <AppProvider>
-      <Probe />
+      <Profiler id="layout" onRender={count}>
+        <Probe />
+      </Profiler>
+      <Profiler id="notice" onRender={count}>
+        <NoticeView />
+      </Profiler>
     </AppProvider>,
   );
   await screen.findByRole("button", { name: "Account" });
   // The layout's keys and commands are registered by effects, which may run after the first frame shows it.
   await waitFor(() => expect(readCommands().length).toBeGreaterThan(0));
-  return { fake, app: ref as { current: AppContextValue } };
+  await waitFor(() => expect(fake.callsOf("Avatar").length).toBeGreaterThan(0));
+  // Let the avatar's answer land before anything is counted.
+  await act(async () => new Promise((resolve) => setTimeout(resolve, 0)));
+  const app = {
+    get current() {
+      return read();
+    },
+  };
+  return { fake, app };
 }
 
 const key = (k: string, init: KeyboardEventInit = {}) => fireEvent.keyDown(document.body, { key: k, ...init });
@@ -43,8 +72,8 @@ describe("main layout", () => {
     expect(app.current.composing).not.toBeNull();
     act(() => fake.emit("menu", "reload"));
     await waitFor(() => expect(app.current.changeCount).toBe(1));
-    act(() => fake.emit("menu", "shortcuts"));
-    expect(app.current.showingShortcuts).toBe(true);
+    act(() => fake.emit("menu", "new-event"));
+    expect(app.current.tab).toBe("calendar");
   });
 
   it("has the global keys", async () => {
@@ -57,17 +86,13 @@ describe("main layout", () => {
     expect(app.current.tab).toBe("search");
     key("c");
     expect(app.current.composing?.key).toBe(1);
-    key("?");
-    expect(app.current.showingShortcuts).toBe(true);
-    key("k", { ctrlKey: true });
-    expect(app.current.showingPalette).toBe(true);
   });
 
   it("registers the global and account commands for the palette", async () => {
     await renderLayout();
     const ids = readCommands().map((c) => c.id);
     expect(ids).toEqual(
-      expect.arrayContaining(["compose", "search", "tab-mail", "tab-calendar", "new-event", "reload", "shortcuts"]),
+      expect.arrayContaining(["compose", "search", "tab-mail", "tab-calendar", "new-event", "reload"]),
     );
     expect(ids).toEqual(expect.arrayContaining(["account:u2", "add-account", "accounts"]));
     expect(ids).not.toContain("account:u1");
@@ -81,5 +106,25 @@ describe("main layout", () => {
     expect(tabs[0]).toHaveAttribute("aria-selected", "true");
     fireEvent.click(tabs[1]);
     expect(screen.getAllByRole("tab")[1]).toHaveAttribute("aria-selected", "true");
+    expect(screen.getByRole("heading", { level: 1 })).toHaveTextContent("Calendar");
+  });
+
+  it("showing and dismissing a notice renders nothing of the layout again", async () => {
+    const { app } = await renderLayout();
+    Object.assign(renders, { layout: 0, notice: 0, counting: true });
+    try {
+      act(() => app.current.show("Archived", () => undefined));
+      expect(screen.getByRole("status")).toHaveTextContent("Archived");
+      act(() => app.current.show("Moved to Trash"));
+      act(() => app.current.dismissToast());
+      expect(screen.queryByRole("status")).toBeNull();
+      expect(renders.notice).toBe(3);
+      expect(renders.layout).toBe(0);
+      // The count does see the layout: a change it shows is counted.
+      act(() => app.current.setTab("calendar"));
+      expect(renders.layout).toBeGreaterThan(0);
+    } finally {
+      renders.counting = false;
+    }
   });
 });

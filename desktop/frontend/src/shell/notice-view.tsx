@@ -4,7 +4,8 @@ import { cn } from "@/lib/utils";
 import { useApp } from "./app-context";
 
 export function NoticeView() {
-  const { toast, runUndo } = useApp();
+  const toast = useApp((app) => app.toast);
+  const runUndo = useApp((app) => app.runUndo);
   if (!toast) return null;
   return (
     <div

@@ -16,7 +16,7 @@ const TABS: { tab: Tab; label: string; hint: string }[] = [
 ];
 
 export function Sidebar() {
-  const { compose, tab, setTab, focusSearch } = useApp();
+  const compose = useApp((app) => app.compose);
   return (
     <aside className="flex h-full w-[15rem] shrink-0 flex-col border-r border-sidebar-border bg-sidebar text-sidebar-foreground">
       <div className="drag h-[52px] shrink-0" />
@@ -33,32 +33,7 @@ export function Sidebar() {
             <PenSquare aria-hidden className="size-4" /> Compose
           </Button>
         </Tooltip>
-        <div role="tablist" aria-label="Views" className="grid grid-cols-3 gap-0.5 rounded-lg bg-sidebar-accent p-0.5">
-          {TABS.map((t) => (
-            <Tooltip
-              key={t.tab}
-              content={
-                <>
-                  <span>{t.label}</span>
-                  <KeyHint>{t.hint}</KeyHint>
-                </>
-              }
-            >
-              <button
-                type="button"
-                role="tab"
-                aria-selected={tab === t.tab}
-                onClick={() => (t.tab === "search" ? focusSearch() : setTab(t.tab))}
-                className={cn(
-                  "h-7 rounded-md text-[13px] font-medium text-muted-text outline-none focus-visible:ring-2 focus-visible:ring-ring/50",
-                  tab === t.tab && "bg-background text-foreground shadow-sm",
-                )}
-              >
-                {t.label}
-              </button>
-            </Tooltip>
-          ))}
-        </div>
+        <TabSwitch />
       </div>
       {/* The mail views' navigation takes this space. */}
       <nav aria-label="Mailboxes" className="scroll-thin mt-3 min-h-0 flex-1 overflow-y-auto px-3" />
@@ -66,5 +41,40 @@ export function Sidebar() {
         <AccountMenu />
       </div>
     </aside>
+  );
+}
+
+// The one part of the sidebar that follows the tab.
+function TabSwitch() {
+  const tab = useApp((app) => app.tab);
+  const setTab = useApp((app) => app.setTab);
+  const focusSearch = useApp((app) => app.focusSearch);
+  return (
+    <div role="tablist" aria-label="Views" className="grid grid-cols-3 gap-0.5 rounded-lg bg-sidebar-accent p-0.5">
+      {TABS.map((t) => (
+        <Tooltip
+          key={t.tab}
+          content={
+            <>
+              <span>{t.label}</span>
+              <KeyHint>{t.hint}</KeyHint>
+            </>
+          }
+        >
+          <button
+            type="button"
+            role="tab"
+            aria-selected={tab === t.tab}
+            onClick={() => (t.tab === "search" ? focusSearch() : setTab(t.tab))}
+            className={cn(
+              "h-7 rounded-md text-[13px] font-medium text-muted-text outline-none focus-visible:ring-2 focus-visible:ring-ring/50",
+              tab === t.tab && "bg-background text-foreground shadow-sm",
+            )}
+          >
+            {t.label}
+          </button>
+        </Tooltip>
+      ))}
+    </div>
   );
 }

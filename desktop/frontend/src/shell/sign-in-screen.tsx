@@ -40,8 +40,10 @@ const SignInField = forwardRef<HTMLInputElement, SignInFieldProps>(function Sign
 });
 
 export function SignInScreen() {
-  const { state, addingAccount, setAddingAccount } = useApp();
-  const [server, setServer] = useState(() => state?.default_server || DEFAULT_SERVER_URL);
+  const defaultServer = useApp((app) => app.state?.default_server);
+  const addingAccount = useApp((app) => app.addingAccount);
+  const setAddingAccount = useApp((app) => app.setAddingAccount);
+  const [server, setServer] = useState(() => defaultServer || DEFAULT_SERVER_URL);
   const [user, setUser] = useState("");
   const [password, setPassword] = useState("");
   const [showServer, setShowServer] = useState(false);

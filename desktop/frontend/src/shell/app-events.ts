@@ -1,0 +1,38 @@
+import { api } from "@/lib/bridge/api";
+import { bridge } from "@/lib/bridge/bridge";
+import type { ConversationView } from "@/lib/bridge/types";
+import type { AppStoreHandle } from "./app-store";
+
+// The back end's events, listened to for the provider's life; returns the function that stops listening.
+export function listenToBridge({ store, on }: AppStoreHandle): () => void {
+  const app = () => store.getState();
+  const b = bridge();
+  const offs = [
+    b.on("accounts:changed", (e) => {
+      if (typeof e.data === "string" && e.data !== "") app().show(e.data);
+      void app().refreshState();
+    }),
+    b.on("mail:changed", () => on.mailChanged()),
+    b.on("discussions:changed", () => on.discussionsChanged()),
+    b.on("notification:open", (e) => {
+      void (async () => {
+        await app().refreshState();
+        let views: ConversationView[] | null;
+        try {
+          views = await api.Group([e.data]);
+        } catch {
+          return;
+        }
+        const first = views?.[0];
+        if (first) on.openFromNotification(first);
+      })();
+    }),
+    b.on("notification:discussion", (e) => {
+      void (async () => {
+        await app().refreshState();
+        on.openDiscussionFromNotification(e.data);
+      })();
+    }),
+  ];
+  return () => offs.forEach((off) => off());
+}

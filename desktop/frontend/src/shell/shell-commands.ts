@@ -1,0 +1,99 @@
+import type { ShortcutMap } from "@/hooks/use-shortcuts";
+import type { Command, CommandGroup } from "@/lib/commands";
+import type { AppStore } from "./app-store";
+
+// The commands the shell offers everywhere. The application menu's words, the global keys and the palette's
+// entries all come from this one table, so the three cannot drift apart.
+export interface ShellCommand {
+  id: string;
+  title: string;
+  group: CommandGroup;
+  // The word the application menu sends for it.
+  menu?: string;
+  // The key names `useShortcuts` binds to it in the page.
+  keys?: readonly string[];
+  // The hint the palette shows; the menu's own accelerator where the page binds no key.
+  hint?: string;
+  keywords?: string;
+  run: (app: AppStore) => void;
+}
+
+export const SHELL_COMMANDS: readonly ShellCommand[] = [
+  {
+    id: "compose",
+    title: "Compose",
+    group: "Anywhere",
+    menu: "compose",
+    keys: ["c"],
+    hint: "C",
+    keywords: "new message write",
+    run: (app) => app.compose(),
+  },
+  {
+    id: "search",
+    title: "Search mail",
+    group: "Anywhere",
+    menu: "search",
+    keys: ["/"],
+    hint: "/",
+    keywords: "find",
+    run: (app) => app.focusSearch(),
+  },
+  {
+    id: "tab-mail",
+    title: "Mail",
+    group: "Go to",
+    menu: "mail",
+    keys: ["mod+1"],
+    hint: "⌘1",
+    run: (app) => app.setTab("mail"),
+  },
+  {
+    id: "tab-calendar",
+    title: "Calendar",
+    group: "Go to",
+    menu: "calendar",
+    keys: ["mod+2"],
+    hint: "⌘2",
+    run: (app) => app.setTab("calendar"),
+  },
+  {
+    id: "new-event",
+    title: "New event",
+    group: "Anywhere",
+    menu: "new-event",
+    hint: "⇧⌘E",
+    keywords: "meeting calendar create",
+    run: (app) => app.setTab("calendar"),
+  },
+  {
+    id: "reload",
+    title: "Reload",
+    group: "Anywhere",
+    menu: "reload",
+    hint: "⌘R",
+    keywords: "refresh sync",
+    run: (app) => app.reload(),
+  },
+];
+
+// Other words are ignored.
+export function runMenuWord(word: string, app: AppStore) {
+  SHELL_COMMANDS.find((c) => c.menu === word)?.run(app);
+}
+
+// The store is read at the press, so a table built once stays right.
+export function shellShortcuts(app: () => AppStore): ShortcutMap {
+  return Object.fromEntries(SHELL_COMMANDS.flatMap((c) => (c.keys ?? []).map((key) => [key, () => c.run(app())])));
+}
+
+export function shellPaletteCommands(app: () => AppStore): Command[] {
+  return SHELL_COMMANDS.map((c) => ({
+    id: c.id,
+    title: c.title,
+    group: c.group,
+    shortcut: c.hint,
+    keywords: c.keywords,
+    run: () => c.run(app()),
+  }));
+}
