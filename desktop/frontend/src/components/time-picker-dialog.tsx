@@ -80,7 +80,7 @@ function TimePickerBody({
     };
     window.addEventListener("keydown", onKey);
     return () => window.removeEventListener("keydown", onKey);
-  }, []);
+  }, [latest]);
 
   return (
     <div ref={bodyRef} tabIndex={-1} className="pb-3 outline-none">

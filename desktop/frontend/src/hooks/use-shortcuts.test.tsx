@@ -145,16 +145,14 @@ describe("useShortcuts", () => {
 
   it("reads the map at the time of the press and stops when disabled", () => {
     const seen: number[] = [];
-    let bump: () => void = () => undefined;
     function Counter({ enabled }: { enabled: boolean }) {
       const [n, setN] = useState(0);
-      bump = () => setN((v) => v + 1);
-      useShortcuts({ n: () => seen.push(n) }, enabled);
+      useShortcuts({ n: () => seen.push(n), b: () => setN((v) => v + 1) }, enabled);
       return null;
     }
     const { rerender } = render(<Counter enabled />);
     press("n");
-    act(() => bump());
+    press("b");
     press("n");
     rerender(<Counter enabled={false} />);
     press("n");

@@ -78,5 +78,5 @@ export function useShortcuts(map: ShortcutMap, enabled = true) {
     return () => {
       registrations.delete(registration);
     };
-  }, [order, enabled]);
+  }, [order, enabled, latest]);
 }

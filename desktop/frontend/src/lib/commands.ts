@@ -1,5 +1,5 @@
 import type { ReactNode } from "react";
-import { useEffect, useId, useRef } from "react";
+import { useEffect, useId } from "react";
 
 export const COMMAND_GROUPS = ["Conversation", "Calendar", "Go to", "Anywhere", "Accounts"] as const;
 export type CommandGroup = (typeof COMMAND_GROUPS)[number];
@@ -31,16 +31,14 @@ export function readCommands(): Command[] {
 
 export function useCommands(commands: readonly Command[], enabled = true) {
   const owner = useId();
-  const latest = useRef(commands);
-  latest.current = commands;
+
+  // Setting an owner already in the map keeps its place, so a view's newer list stays where it first stood.
+  useEffect(() => {
+    if (enabled) registerCommands(owner, commands);
+  }, [owner, enabled, commands]);
 
   useEffect(() => {
     if (!enabled) return;
-    registerCommands(owner, latest.current);
     return () => unregisterCommands(owner);
   }, [owner, enabled]);
-
-  useEffect(() => {
-    if (enabled && registry.has(owner)) registerCommands(owner, commands);
-  });
 }

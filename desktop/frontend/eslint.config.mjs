@@ -1,0 +1,45 @@
+import { defineConfig, globalIgnores } from "eslint/config";
+import nextVitals from "eslint-config-next/core-web-vitals";
+import nextTs from "eslint-config-next/typescript";
+
+export default defineConfig([
+  ...nextVitals,
+  ...nextTs,
+  globalIgnores([
+    ".next/**",
+    "out/**",
+    "node_modules/**",
+    "test-results/**",
+    "playwright-report/**",
+    "cache/**",
+    "next-env.d.ts",
+    "src/lib/bridge/generated*.ts",
+  ]),
+  {
+    rules: {
+      "import/no-cycle": ["error", { ignoreExternal: true }],
+      "import/no-restricted-paths": [
+        "error",
+        {
+          zones: [
+            {
+              target: ["./src/components", "./src/lib", "./src/hooks"],
+              from: "./src/shell",
+              message: "Shared code never reaches into the application shell.",
+            },
+            {
+              target: "./src/lib",
+              from: "./src/components",
+              message: "Library code imports no React components.",
+            },
+          ],
+        },
+      ],
+    },
+  },
+  {
+    // Playwright's fixtures hand their value on through a `use` callback that is no React hook.
+    files: ["e2e/**"],
+    rules: { "react-hooks/rules-of-hooks": "off" },
+  },
+]);
