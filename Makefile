@@ -20,6 +20,7 @@ bench: setup
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
+	@cd desktop/frontend && npm run --silent format
 
 clean:
 	rm -rf build
