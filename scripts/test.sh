@@ -1,24 +1,71 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every suite. This is `make test` and what CI runs.
+#
+# The release build holds what ships (and the benchmarks, so they keep compiling); the C++ suites are built
+# and run once, under AddressSanitizer and UBSan. Steps that mostly wait (the C++ suites' loopback servers)
+# run beside the interface's checks, so the two cores stay busy. Each step prints how long it took.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/setup.sh
+started=$SECONDS
+logs=build/test-logs
+declare -A pids=()
 
-for preset in release asan; do
-  echo "== build ($preset)"
-  scripts/build.sh "$preset"
-  echo "== C++ tests ($preset)"
-  ctest --preset "$preset" -j "$(nproc)"
-done
+elapsed() { printf '%dm%02ds' $(($1 / 60)) $(($1 % 60)); }
 
-if [ -f desktop/frontend/package.json ]; then
-  echo "== interface tests"
-  (cd desktop/frontend && npm test --silent)
-  if grep -q '"test:e2e"' desktop/frontend/package.json; then
-    echo "== browser tests"
-    (cd desktop/frontend && npm run --silent test:e2e)
+step() {
+  local name=$1
+  shift
+  local t=$SECONDS
+  echo "== $name"
+  "$@"
+  echo "== $name: $(elapsed $((SECONDS - t)))"
+}
+
+# Starts a step in the background with its output in a log, printed when the step is awaited.
+begin() {
+  local name=$1
+  shift
+  mkdir -p "$logs"
+  echo "== $name (started)"
+  (
+    t=$SECONDS
+    "$@"
+    echo "== $name: $(elapsed $((SECONDS - t)))"
+  ) >"$logs/$name.log" 2>&1 &
+  pids[$name]=$!
+}
+
+await() {
+  local name=$1 status=0
+  wait "${pids[$name]}" || status=$?
+  cat "$logs/$name.log"
+  if [ "$status" -ne 0 ]; then
+    echo "== $name FAILED (status $status)"
+    return "$status"
   fi
+}
+
+interface_checks() {
+  cd desktop/frontend
+  if grep -q '"lint"' package.json; then npm run --silent lint; fi
+  npm test --silent
+}
+
+step setup scripts/setup.sh
+step "build (release)" scripts/build.sh release
+step "build (asan)" scripts/build.sh asan
+
+# Each waits on the other's account only for the cores; neither reads what the other writes.
+begin "C++ tests (asan)" ctest --preset asan -j "$(($(nproc) * 2))"
+begin "interface lint and tests" interface_checks
+failed=0
+await "C++ tests (asan)" || failed=1
+await "interface lint and tests" || failed=1
+if [ "$failed" -ne 0 ]; then exit 1; fi
+
+if grep -q '"test:e2e"' desktop/frontend/package.json; then
+  step "browser tests" bash -c 'cd desktop/frontend && npm run --silent test:e2e'
 fi
 
-echo "== all suites passed"
+echo "== all suites passed in $(elapsed $((SECONDS - started)))"
