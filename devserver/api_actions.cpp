@@ -1,7 +1,9 @@
 // Acting on messages: move, flags, labels and reminders.
 #include <algorithm>
 
+#include "core/models/sending.h"
 #include "devserver/mail_store.h"
+#include "devserver/records.h"
 #include "devserver/routes.h"
 
 namespace zem::devserver {
@@ -45,7 +47,7 @@ void move(App& app, const httplib::Request& req, httplib::Response& res, const U
   std::string dest = StringField(body, "destination", true);
   auto dest_id = IsMailboxName(dest) ? MailboxId(app.db, user.id, dest) : std::nullopt;
   if (!dest_id) Refuse(400, "unknown mailbox " + dest);
-  Json moved = Json::array();
+  std::vector<models::MovedMessage> moved;
   for (const auto& m : messages) {
     if (m.mailbox_id != *dest_id || m.snoozed) {
       moveMessage(app.db, m.id, *dest_id);
@@ -55,9 +57,9 @@ void move(App& app, const httplib::Request& req, httplib::Response& res, const U
     auto s = app.db.prepare("SELECT uid FROM messages WHERE id = ?");
     s.bind(1, m.id);
     s.step();
-    moved.push_back({{"id", std::to_string(m.id)}, {"uid", s.i64(0)}, {"mailbox", dest}});
+    moved.push_back({std::to_string(m.id), s.i64(0), dest});
   }
-  SendJson(res, 200, Json{{"messages", moved}});
+  SendJson(res, 200, Json{{"messages", WriteRecord(moved)}});
 }
 
 bool validFlag(const std::string& f) {
@@ -175,19 +177,21 @@ void reminders(App& app, httplib::Response& res, const UserRow& user) {
   s.bind(1, user.id);
   Json list = Json::array();
   while (s.step()) {
-    Json r = {{"id", std::to_string(s.i64(0))},
-              {"remind_at", WireTime(absl::FromUnixSeconds(s.i64(1)))},
-              {"message_id", std::to_string(s.i64(2))},
-              {"uid", s.i64(3)}};
-    if (!s.text(4).empty()) r["subject"] = s.text(4);
-    if (!s.text(5).empty()) r["from"] = s.text(5);
-    if (!s.isNull(6)) r["date"] = WireTime(absl::FromUnixSeconds(s.i64(6)));
-    r["flags"] = FlagsJson(s.boolean(7), s.boolean(8), s.text(9));
-    if (!s.text(10).empty()) r["snippet"] = s.text(10);
-    r["mailbox"] = s.text(11);
-    list.push_back(std::move(r));
+    models::Reminder r;
+    r.ID = std::to_string(s.i64(0));
+    r.RemindAt = absl::FromUnixSeconds(s.i64(1));
+    r.MessageID = std::to_string(s.i64(2));
+    r.UID = s.i64(3);
+    r.Subject = s.text(4);
+    r.From = s.text(5);
+    if (!s.isNull(6)) r.Date = absl::FromUnixSeconds(s.i64(6));
+    r.Flags = Flags(s.boolean(7), s.boolean(8), s.text(9));
+    r.Snippet = s.text(10);
+    r.Mailbox = s.text(11);
+    // The server lists a reminder's flags even when there are none.
+    list.push_back(WriteKeeping(r, &models::Reminder::Flags));
   }
-  SendJson(res, 200, Json{{"reminders", list}});
+  SendJson(res, 200, Json{{"reminders", std::move(list)}});
 }
 
 void cancelReminder(App& app, const httplib::Request& req, httplib::Response& res, const UserRow& user,

@@ -1,4 +1,6 @@
 // Calendar events and their invitees.
+#include "core/models/calendar.h"
+#include "devserver/records.h"
 #include "devserver/routes.h"
 #include "devserver/text_util.h"
 
@@ -6,33 +8,34 @@ namespace zem::devserver {
 
 namespace {
 
-Json inviteeJson(const Stmt& s) {
-  Json j = {{"id", std::to_string(s.i64(0))}, {"email", s.text(1)}};
-  if (!s.text(2).empty()) j["name"] = s.text(2);
-  if (!s.text(3).empty()) j["rsvp"] = s.text(3);
-  return j;
+models::Invitee invitee(const Stmt& s) {
+  return {std::to_string(s.i64(0)), s.text(1), s.text(2), s.text(3)};
 }
 
-Json eventJson(Db& db, int64_t id) {
+models::CalendarEvent event(Db& db, int64_t id) {
   auto s = db.prepare(
       "SELECT id, title, description, location, start_at, end_at, all_day, color, status FROM events WHERE "
       "id = ?");
   s.bind(1, id);
   if (!s.step()) NotFound("event");
-  Json j = {{"id", std::to_string(s.i64(0))}, {"title", s.text(1)}};
-  if (!s.text(2).empty()) j["description"] = s.text(2);
-  if (!s.text(3).empty()) j["location"] = s.text(3);
-  j["start_at"] = WireTime(absl::FromUnixSeconds(s.i64(4)));
-  j["end_at"] = WireTime(absl::FromUnixSeconds(s.i64(5)));
-  j["all_day"] = s.boolean(6);
-  if (!s.text(7).empty()) j["color"] = s.text(7);
-  if (!s.text(8).empty()) j["status"] = s.text(8);
+  models::CalendarEvent e;
+  e.ID = std::to_string(s.i64(0));
+  e.Title = s.text(1);
+  e.Description = s.text(2);
+  e.Location = s.text(3);
+  e.StartAt = absl::FromUnixSeconds(s.i64(4));
+  e.EndAt = absl::FromUnixSeconds(s.i64(5));
+  e.AllDay = s.boolean(6);
+  e.Color = s.text(7);
+  e.Status = s.text(8);
   auto inv = db.prepare("SELECT id, email, name, rsvp FROM invitees WHERE event_id = ? ORDER BY id");
   inv.bind(1, id);
-  Json list = Json::array();
-  while (inv.step()) list.push_back(inviteeJson(inv));
-  if (!list.empty()) j["invitees"] = std::move(list);
-  return j;
+  while (inv.step()) e.Invitees.push_back(invitee(inv));
+  return e;
+}
+
+Json eventAnswer(Db& db, int64_t id) {
+  return Json{{"event", WriteRecord(event(db, id))}};
 }
 
 int64_t ownedEvent(Db& db, const UserRow& user, const std::string& id_text) {
@@ -43,47 +46,33 @@ int64_t ownedEvent(Db& db, const UserRow& user, const std::string& id_text) {
   return id;
 }
 
-struct EventFields {
-  std::string title, description, location, color;
-  absl::Time start, end;
-  bool all_day = false;
-};
-
-EventFields readEvent(const Json& body) {
-  EventFields e;
-  e.title = std::string(StringField(body, "title"));
-  e.description = StringField(body, "description");
-  e.location = StringField(body, "location");
-  e.color = StringField(body, "color");
-  e.all_day = BoolField(body, "all_day");
-  e.start = *TimeField(body, "start_at", true);
-  e.end = *TimeField(body, "end_at", true);
-  if (e.end < e.start) Refuse(400, "an event cannot end before it starts");
+// The event as the client writes it; the stored times are whole seconds.
+models::NewEvent readEvent(const Json& body) {
+  auto e = ReadRecord<models::NewEvent>(body);
+  for (auto member : {&models::NewEvent::StartAt, &models::NewEvent::EndAt}) {
+    if (!Carries(body, member)) Refuse(400, "\"" + std::string(KeyOf(member)) + "\" is required");
+  }
+  if (e.EndAt < e.StartAt) Refuse(400, "an event cannot end before it starts");
   return e;
 }
 
-struct InviteeFields {
-  std::string email, name;
-};
-
-InviteeFields readInvitee(const Json& j) {
-  if (!j.is_object()) Refuse(400, "an invitee must be an object");
-  InviteeFields i{StringField(j, "email", true), StringField(j, "name")};
-  std::string trimmed = Lower(i.email);
+// The invitee with its address trimmed and in lower case.
+models::NewInvitee checkInvitee(models::NewInvitee i) {
+  std::string trimmed = Lower(i.Email);
   trimmed.erase(0, trimmed.find_first_not_of(" \t"));
   trimmed.erase(trimmed.find_last_not_of(" \t") + 1);
-  if (!LooksLikeEmail(trimmed)) Refuse(400, "invalid invitee address " + i.email);
-  i.email = trimmed;
+  if (!LooksLikeEmail(trimmed)) Refuse(400, "invalid invitee address " + i.Email);
+  i.Email = trimmed;
   return i;
 }
 
 // Adds the invitee unless the event already has that address; the id of the invitee either way.
-int64_t addInvitee(Db& db, int64_t event, const InviteeFields& i) {
+int64_t addInvitee(Db& db, int64_t event, const models::NewInvitee& i) {
   auto s = db.prepare("SELECT id FROM invitees WHERE event_id = ? AND email = ? COLLATE NOCASE");
-  s.bindAll(event, i.email);
+  s.bindAll(event, i.Email);
   if (s.step()) return s.i64(0);
   db.prepare("INSERT INTO invitees (event_id, email, name) VALUES (?, ?, ?)")
-      .bindAll(event, i.email, i.name)
+      .bindAll(event, i.Email, i.Name)
       .run();
   return db.lastInsertId();
 }
@@ -106,47 +95,40 @@ void list(App& app, const httplib::Request& req, httplib::Response& res, const U
   s.bindAll(user.id, clamp(*to), clamp(*from), clamp(*from));
   std::vector<int64_t> ids;
   while (s.step()) ids.push_back(s.i64(0));
-  Json events = Json::array();
-  for (int64_t id : ids) events.push_back(eventJson(app.db, id));
-  SendJson(res, 200, Json{{"events", events}});
+  std::vector<models::CalendarEvent> events;
+  for (int64_t id : ids) events.push_back(event(app.db, id));
+  SendJson(res, 200, Json{{"events", WriteRecord(events)}});
 }
 
 void create(App& app, const httplib::Request& req, httplib::Response& res, const UserRow& user) {
-  Json body = ParseObject(req);
-  EventFields e = readEvent(body);
-  std::vector<InviteeFields> invitees;
-  auto it = body.find("invitees");
-  if (it != body.end() && !it->is_null()) {
-    if (!it->is_array()) Refuse(400, "\"invitees\" must be a list");
-    for (const auto& i : *it) invitees.push_back(readInvitee(i));
-  }
-  BoolField(body, "send_invites");
+  models::NewEvent e = readEvent(ParseObject(req));
+  std::vector<models::NewInvitee> invitees;
+  for (auto& i : e.Invitees) invitees.push_back(checkInvitee(std::move(i)));
   app.db
       .prepare(
           "INSERT INTO events (user_id, title, description, location, start_at, end_at, all_day, color) "
           "VALUES (?, ?, ?, ?, ?, ?, ?, ?)")
-      .bindAll(user.id, e.title, e.description, e.location, absl::ToUnixSeconds(e.start),
-               absl::ToUnixSeconds(e.end), e.all_day, e.color)
+      .bindAll(user.id, e.Title, e.Description, e.Location, absl::ToUnixSeconds(e.StartAt),
+               absl::ToUnixSeconds(e.EndAt), e.AllDay, e.Color)
       .run();
   int64_t id = app.db.lastInsertId();
   for (const auto& i : invitees) addInvitee(app.db, id, i);
-  SendJson(res, 200, Json{{"event", eventJson(app.db, id)}});
+  SendJson(res, 200, eventAnswer(app.db, id));
 }
 
 void update(App& app, const httplib::Request& req, httplib::Response& res, const UserRow& user) {
   int64_t id = ownedEvent(app.db, user, req.matches[1]);
-  Json body = ParseObject(req);
-  EventFields e = readEvent(body);
+  models::NewEvent e = readEvent(ParseObject(req));
   // Like the real server: an empty location or description leaves the stored one in place.
   app.db
       .prepare(
           "UPDATE events SET title = ?, start_at = ?, end_at = ?, all_day = ?, color = ?, "
           "location = CASE WHEN ? = '' THEN location ELSE ? END, "
           "description = CASE WHEN ? = '' THEN description ELSE ? END WHERE id = ?")
-      .bindAll(e.title, absl::ToUnixSeconds(e.start), absl::ToUnixSeconds(e.end), e.all_day, e.color,
-               e.location, e.location, e.description, e.description, id)
+      .bindAll(e.Title, absl::ToUnixSeconds(e.StartAt), absl::ToUnixSeconds(e.EndAt), e.AllDay, e.Color,
+               e.Location, e.Location, e.Description, e.Description, id)
       .run();
-  SendJson(res, 200, Json{{"event", eventJson(app.db, id)}});
+  SendJson(res, 200, eventAnswer(app.db, id));
 }
 
 }  // namespace
@@ -161,7 +143,7 @@ void RegisterCalendarRoutes(httplib::Server& http, App& app) {
   http.Get(
       R"(/api/calendar/events/([^/]+))",
       app.authed([&app](const httplib::Request& req, httplib::Response& res, const UserRow& u, Changes&) {
-        SendJson(res, 200, Json{{"event", eventJson(app.db, ownedEvent(app.db, u, req.matches[1]))}});
+        SendJson(res, 200, eventAnswer(app.db, ownedEvent(app.db, u, req.matches[1])));
       }));
   http.Put(R"(/api/calendar/events/([^/]+))",
            app.authed([&app](const httplib::Request& req, httplib::Response& res, const UserRow& u,
@@ -177,11 +159,12 @@ void RegisterCalendarRoutes(httplib::Server& http, App& app) {
       R"(/api/calendar/events/([^/]+)/invitees)",
       app.authed([&app](const httplib::Request& req, httplib::Response& res, const UserRow& u, Changes&) {
         int64_t id = ownedEvent(app.db, u, req.matches[1]);
-        int64_t invitee = addInvitee(app.db, id, readInvitee(ParseObject(req)));
+        int64_t added =
+            addInvitee(app.db, id, checkInvitee(ReadRecord<models::NewInvitee>(ParseObject(req))));
         auto s = app.db.prepare("SELECT id, email, name, rsvp FROM invitees WHERE id = ?");
-        s.bind(1, invitee);
+        s.bind(1, added);
         s.step();
-        SendJson(res, 200, Json{{"invitee", inviteeJson(s)}});
+        SendJson(res, 200, Json{{"invitee", WriteRecord(invitee(s))}});
       }));
   http.Delete(
       R"(/api/calendar/events/([^/]+)/invitees/([^/]+))",

@@ -1,8 +1,10 @@
 // Sending: delivery to local users and the sender's Sent, scheduled sends, and mail from outside.
 #include <set>
 
+#include "core/models/sending.h"
 #include "devserver/crypto.h"
 #include "devserver/mail_store.h"
+#include "devserver/records.h"
 #include "devserver/routes.h"
 
 namespace zem::devserver {
@@ -10,42 +12,31 @@ namespace zem::devserver {
 namespace {
 
 struct Outgoing {
-  std::string to, cc, bcc, subject, body, in_reply_to;
+  models::ComposeRequest request;
   std::vector<StoredAttachment> attachments;
   std::vector<Address> recipients;
 };
 
-// Reads and checks a compose body; nothing is stored until it has passed.
-Outgoing readCompose(const Json& body) {
+// Checks a compose request the client's way of writing it; nothing is stored until it has passed.
+Outgoing readCompose(models::ComposeRequest request) {
   Outgoing o;
-  o.to = StringField(body, "to");
-  o.cc = StringField(body, "cc");
-  o.bcc = StringField(body, "bcc");
-  o.subject = StringField(body, "subject");
-  o.body = StringField(body, "body");
-  o.in_reply_to = StringField(body, "in_reply_to");
-  for (const auto* list : {&o.to, &o.cc, &o.bcc}) {
+  for (const auto* list : {&request.To, &request.Cc, &request.Bcc}) {
     for (auto& a : ParseAddresses(*list)) o.recipients.push_back(std::move(a));
   }
   if (o.recipients.empty()) Refuse(400, "add at least one recipient");
-  auto it = body.find("attachments");
-  if (it != body.end() && !it->is_null()) {
-    if (!it->is_array()) Refuse(400, "\"attachments\" must be a list");
-    for (const auto& a : *it) {
-      if (!a.is_object()) Refuse(400, "each attachment must be an object");
-      StoredAttachment s;
-      s.filename = StringField(a, "filename", true);
-      if (s.filename.empty() || s.filename.find('/') != std::string::npos) {
-        Refuse(400, "an attachment needs a plain file name");
-      }
-      s.content_type = StringField(a, "content_type");
-      if (s.content_type.empty()) s.content_type = "application/octet-stream";
-      auto data = crypto::DecodeBase64(StringField(a, "content", true));
-      if (!data) Refuse(400, "attachment " + s.filename + " is not valid Base64");
-      s.data = std::move(*data);
-      o.attachments.push_back(std::move(s));
+  for (const auto& a : request.Attachments) {
+    StoredAttachment s;
+    s.filename = a.Filename;
+    if (s.filename.empty() || s.filename.find('/') != std::string::npos) {
+      Refuse(400, "an attachment needs a plain file name");
     }
+    s.content_type = a.ContentType.empty() ? "application/octet-stream" : a.ContentType;
+    auto data = crypto::DecodeBase64(a.Content);
+    if (!data) Refuse(400, "attachment " + s.filename + " is not valid Base64");
+    s.data = std::move(*data);
+    o.attachments.push_back(std::move(s));
   }
+  o.request = std::move(request);
   return o;
 }
 
@@ -54,15 +45,15 @@ int64_t sendNow(App& app, const UserRow& user, const Outgoing& o, Changes& chang
   sent.user_id = user.id;
   sent.mailbox = "Sent";
   sent.message_id = NewMessageId();
-  sent.in_reply_to = o.in_reply_to;
-  sent.subject = o.subject;
+  sent.in_reply_to = o.request.InReplyTo;
+  sent.subject = o.request.Subject;
   sent.from = FormatAddress({user.display_name, user.email});
-  sent.to = o.to;
-  sent.cc = o.cc;
-  sent.bcc = o.bcc;
+  sent.to = o.request.To;
+  sent.cc = o.request.Cc;
+  sent.bcc = o.request.Bcc;
   sent.date = app.now();
   sent.seen = true;
-  sent.body_text = o.body;
+  sent.body_text = o.request.Body;
   sent.attachments = o.attachments;
   int64_t id = InsertMessage(app.db, sent);
   changes.mailbox(user.id, "Sent");
@@ -81,33 +72,29 @@ int64_t sendNow(App& app, const UserRow& user, const Outgoing& o, Changes& chang
   return id;
 }
 
-Json scheduledJson(const Stmt& s) {
-  Json j = {{"id", std::to_string(s.i64(0))},
-            {"send_at", WireTime(absl::FromUnixSeconds(s.i64(1)))},
-            {"to", s.text(2)},
-            {"subject", s.text(3)},
-            {"status", s.text(4)}};
-  if (!s.text(5).empty()) j["error"] = s.text(5);
-  return j;
+models::ScheduledSend scheduledSend(const Stmt& s) {
+  return {
+      std::to_string(s.i64(0)), absl::FromUnixSeconds(s.i64(1)), s.text(2), s.text(3), s.text(4), s.text(5)};
 }
 
 void compose(App& app, const httplib::Request& req, httplib::Response& res, const UserRow& user,
              Changes& changes) {
-  Json body = ParseObject(req);
-  Outgoing o = readCompose(body);
-  auto send_at = TimeField(body, "send_at");
+  Outgoing o = readCompose(ReadRecord<models::ComposeRequest>(ParseObject(req)));
+  const auto& send_at = o.request.SendAt;
   if (send_at && *send_at > app.now()) {
     app.db
         .prepare(
             "INSERT INTO scheduled_sends (user_id, send_at, to_text, subject, request, status) "
             "VALUES (?, ?, ?, ?, ?, 'pending')")
-        .bindAll(user.id, absl::ToUnixSeconds(*send_at), o.to, o.subject, body.dump())
+        .bindAll(user.id, absl::ToUnixSeconds(*send_at), o.request.To, o.request.Subject,
+                 models::Encode(o.request))
         .run();
     auto s = app.db.prepare(
         "SELECT id, send_at, to_text, subject, status, error FROM scheduled_sends WHERE id = ?");
     s.bind(1, app.db.lastInsertId());
     s.step();
-    SendJson(res, 200, Json{{"status", "scheduled"}, {"message_id", ""}, {"scheduled", scheduledJson(s)}});
+    SendJson(res, 200,
+             Json{{"status", "scheduled"}, {"message_id", ""}, {"scheduled", WriteRecord(scheduledSend(s))}});
     return;
   }
   int64_t id = sendNow(app, user, o, changes);
@@ -119,9 +106,9 @@ void scheduledSends(App& app, httplib::Response& res, const UserRow& user) {
       "SELECT id, send_at, to_text, subject, status, error FROM scheduled_sends WHERE user_id = ? "
       "ORDER BY send_at, id");
   s.bind(1, user.id);
-  Json list = Json::array();
-  while (s.step()) list.push_back(scheduledJson(s));
-  SendJson(res, 200, Json{{"scheduled", list}});
+  std::vector<models::ScheduledSend> list;
+  while (s.step()) list.push_back(scheduledSend(s));
+  SendJson(res, 200, Json{{"scheduled", WriteRecord(list)}});
 }
 
 void cancelScheduled(App& app, const httplib::Request& req, httplib::Response& res, const UserRow& user) {
@@ -157,9 +144,9 @@ void FireDueSends(App& app, Changes& changes) {
     auto user = LoadUser(app.db, user_id);
     try {
       if (!user) Refuse(410, "the sender no longer exists");
-      Json body = Json::parse(request, nullptr, false);
-      if (!body.is_object()) Refuse(500, "the stored message is unreadable");
-      Outgoing o = readCompose(body);
+      auto stored = models::Decode<models::ComposeRequest>(request);
+      if (!stored.ok()) Refuse(500, "the stored message is unreadable");
+      Outgoing o = readCompose(std::move(stored).value());
       int64_t sent = sendNow(app, *user, o, changes);
       app.db.prepare("UPDATE scheduled_sends SET status = 'sent', sent_message_id = ? WHERE id = ?")
           .bindAll(sent, id)

@@ -1,7 +1,9 @@
 // Discussions on threads among colleagues, and the organisation directory.
 #include <set>
 
+#include "core/models/discussions.h"
 #include "devserver/mail_store.h"
+#include "devserver/records.h"
 #include "devserver/routes.h"
 
 namespace zem::devserver {
@@ -30,12 +32,10 @@ DiscussionRow memberOrNotFound(Db& db, const UserRow& user, const std::string& i
   return {s.i64(0), s.i64(1), s.text(2), s.text(3)};
 }
 
-Json personJson(Db& db, int64_t user_id) {
+models::DiscussionPerson person(Db& db, int64_t user_id) {
   auto u = LoadUser(db, user_id);
-  if (!u) return Json{{"id", std::to_string(user_id)}, {"email", ""}};
-  Json j = {{"id", std::to_string(u->id)}, {"email", u->email}};
-  if (!u->display_name.empty()) j["display_name"] = u->display_name;
-  return j;
+  if (!u) return {std::to_string(user_id), "", ""};
+  return {std::to_string(u->id), u->email, u->display_name};
 }
 
 std::vector<int64_t> members(Db& db, int64_t discussion) {
@@ -103,48 +103,48 @@ int64_t addComment(App& app, const DiscussionRow& d, const UserRow& author, cons
   return id;
 }
 
-Json commentJson(Db& db, const Stmt& s) {
-  Json j = {{"id", std::to_string(s.i64(0))}, {"body", s.text(1)}};
-  Json mentions = Json::parse(s.text(2), nullptr, false);
-  j["mentions"] = mentions.is_array() ? mentions : Json::array();
-  j["created_at"] = WireTime(absl::FromUnixSeconds(s.i64(3)));
-  if (!s.isNull(4)) j["edited_at"] = WireTime(absl::FromUnixSeconds(s.i64(4)));
-  j["author"] = personJson(db, s.i64(5));
-  return j;
+models::DiscussionComment comment(Db& db, const Stmt& s) {
+  models::DiscussionComment c;
+  c.ID = std::to_string(s.i64(0));
+  c.Body = s.text(1);
+  if (auto mentions = models::Decode<std::vector<std::string>>(s.text(2)); mentions.ok()) {
+    c.Mentions = std::move(*mentions);
+  }
+  c.CreatedAt = WireTime(absl::FromUnixSeconds(s.i64(3)));
+  if (!s.isNull(4)) c.EditedAt = WireTime(absl::FromUnixSeconds(s.i64(4)));
+  c.Author = person(db, s.i64(5));
+  return c;
 }
 
-Json threadMessages(Db& db, const DiscussionRow& d) {
-  Json out = Json::array();
+// The owner's messages of the discussed conversation, as members see them.
+std::vector<models::DiscussionMessage> threadMessages(Db& db, const DiscussionRow& d) {
+  std::vector<models::DiscussionMessage> out;
   for (auto& m : ConversationMessages(db, d.owner, d.key, std::nullopt)) {
-    Json j = {{"id", m["id"]}};
-    for (const char* key :
-         {"message_id", "subject", "from", "to", "date", "snippet", "has_attachments", "mailbox"}) {
-      if (m.contains(key)) j[key] = m[key];
-    }
-    out.push_back(std::move(j));
+    out.push_back({std::move(m.ID), std::move(m.MessageID), std::move(m.Subject), std::move(m.From),
+                   std::move(m.To), m.Date ? WireTime(*m.Date) : std::string(), std::move(m.Snippet),
+                   m.HasAttachments, std::move(m.Mailbox)});
   }
   return out;
 }
 
+models::Discussion discussion(Db& db, const DiscussionRow& d, const UserRow& viewer) {
+  models::Discussion out;
+  out.ID = std::to_string(d.id);
+  out.Subject = d.subject;
+  out.IsOwner = d.owner == viewer.id;
+  out.Owner = person(db, d.owner);
+  for (int64_t m : members(db, d.id)) out.Members.push_back(person(db, m));
+  auto s = db.prepare(
+      "SELECT id, body, mentions, created_at, edited_at, author_id FROM discussion_comments "
+      "WHERE discussion_id = ? ORDER BY id");
+  s.bind(1, d.id);
+  while (s.step()) out.Comments.push_back(comment(db, s));
+  out.Messages = threadMessages(db, d);
+  return out;
+}
+
 Json discussionJson(Db& db, const DiscussionRow& d, const UserRow& viewer) {
-  Json j = {{"id", std::to_string(d.id)},
-            {"subject", d.subject},
-            {"is_owner", d.owner == viewer.id},
-            {"owner", personJson(db, d.owner)}};
-  Json list = Json::array();
-  for (int64_t m : members(db, d.id)) list.push_back(personJson(db, m));
-  j["members"] = std::move(list);
-  Json comments = Json::array();
-  {
-    auto s = db.prepare(
-        "SELECT id, body, mentions, created_at, edited_at, author_id FROM discussion_comments "
-        "WHERE discussion_id = ? ORDER BY id");
-    s.bind(1, d.id);
-    while (s.step()) comments.push_back(commentJson(db, s));
-  }
-  j["comments"] = std::move(comments);
-  j["messages"] = threadMessages(db, d);
-  return j;
+  return WriteRecord(discussion(db, d, viewer));
 }
 
 void markRead(Db& db, int64_t discussion, int64_t user) {
@@ -185,30 +185,27 @@ void list(App& app, const httplib::Request& req, httplib::Response& res, const U
   s.bindAll(user.id, only_inbox, limit);
   std::vector<std::pair<DiscussionRow, int64_t>> rows;
   while (s.step()) rows.push_back({{s.i64(0), s.i64(1), s.text(2), s.text(3)}, s.isNull(4) ? 0 : s.i64(4)});
-  Json out = Json::array();
+  std::vector<models::DiscussionSummary> out;
   for (const auto& [d, last] : rows) {
     Activity a = activity(app.db, d.id, user.id);
-    Json j = {{"id", std::to_string(d.id)},
-              {"subject", d.subject},
-              {"is_owner", d.owner == user.id},
-              {"owner", personJson(app.db, d.owner)},
-              {"in_inbox", !a.done},
-              {"unread", a.unread},
-              {"comment_count", a.count},
-              {"last_comment_at", ""}};
+    models::DiscussionSummary& j = out.emplace_back();
+    j.ID = std::to_string(d.id);
+    j.Subject = d.subject;
+    j.IsOwner = d.owner == user.id;
+    j.Owner = person(app.db, d.owner);
+    j.InInbox = !a.done;
+    j.Unread = a.unread;
+    j.CommentCount = a.count;
     if (last > 0) {
       auto c = app.db.prepare("SELECT body, created_at, author_id FROM discussion_comments WHERE id = ?");
       c.bind(1, last);
       if (c.step()) {
-        std::string at = WireTime(absl::FromUnixSeconds(c.i64(1)));
-        j["last_comment_at"] = at;
-        j["latest_comment"] = {
-            {"body", c.text(0)}, {"created_at", at}, {"author", personJson(app.db, c.i64(2))}};
+        j.LastCommentAt = WireTime(absl::FromUnixSeconds(c.i64(1)));
+        j.LatestComment = models::LatestComment{c.text(0), j.LastCommentAt, person(app.db, c.i64(2))};
       }
     }
-    out.push_back(std::move(j));
   }
-  SendJson(res, 200, Json{{"discussions", out}});
+  SendJson(res, 200, Json{{"discussions", WriteRecord(out)}});
 }
 
 void start(App& app, const httplib::Request& req, httplib::Response& res, const UserRow& user,
@@ -257,7 +254,7 @@ void discussionMessage(App& app, const httplib::Request& req, httplib::Response&
   s.bindAll(message, d.owner, d.key);
   if (!s.step()) NotFound("message");
   if (!attachment) {
-    SendJson(res, 200, FullMessage(app.db, d.owner, message));
+    SendJson(res, 200, WriteRecord(FullMessage(app.db, d.owner, message)));
     return;
   }
   std::string index_text = req.matches[3];
@@ -269,21 +266,17 @@ void discussionMessage(App& app, const httplib::Request& req, httplib::Response&
 
 }  // namespace
 
-Json ThreadDiscussions(Db& db, int64_t user_id, const std::string& key) {
+std::vector<models::ThreadDiscussion> ThreadDiscussions(Db& db, int64_t user_id, const std::string& key) {
   auto s = db.prepare(
       "SELECT d.id, d.owner_id, d.subject FROM discussions d JOIN discussion_members dm "
       "ON dm.discussion_id = d.id WHERE dm.user_id = ? AND d.base_subject = ? ORDER BY d.id");
   s.bindAll(user_id, key);
   std::vector<std::tuple<int64_t, int64_t, std::string>> rows;
   while (s.step()) rows.emplace_back(s.i64(0), s.i64(1), s.text(2));
-  Json out = Json::array();
+  std::vector<models::ThreadDiscussion> out;
   for (const auto& [id, owner, subject] : rows) {
     Activity a = activity(db, id, user_id);
-    out.push_back({{"id", std::to_string(id)},
-                   {"subject", subject},
-                   {"is_owner", owner == user_id},
-                   {"unread", a.unread},
-                   {"comment_count", a.count}});
+    out.push_back({std::to_string(id), subject, owner == user_id, a.unread, a.count});
   }
   return out;
 }
@@ -297,14 +290,9 @@ void RegisterDiscussionRoutes(httplib::Server& http, App& app) {
         "SELECT id, email, display_name, job_title FROM users WHERE org_id = ? AND id <> ? ORDER BY "
         "display_name, email");
     s.bindAll(*u.org_id, u.id);
-    Json entries = Json::array();
-    while (s.step()) {
-      Json e = {{"id", std::to_string(s.i64(0))}, {"email", s.text(1)}};
-      if (!s.text(2).empty()) e["display_name"] = s.text(2);
-      if (!s.text(3).empty()) e["job_title"] = s.text(3);
-      entries.push_back(std::move(e));
-    }
-    SendJson(res, 200, Json{{"entries", entries}});
+    std::vector<models::DirectoryEntry> entries;
+    while (s.step()) entries.push_back({std::to_string(s.i64(0)), s.text(1), s.text(2), s.text(3)});
+    SendJson(res, 200, Json{{"entries", WriteRecord(entries)}});
   }));
   http.Get("/api/discussions",
            app.authed([&app](Req req, Res res, const UserRow& u, Changes&) { list(app, req, res, u); }));

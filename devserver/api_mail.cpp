@@ -1,6 +1,8 @@
 // Reading mail: mailboxes, pages with their peer messages, labels and smart labels, messages,
 // threads, attachments, search and contact suggestions.
+#include "core/models/people.h"
 #include "devserver/mail_store.h"
+#include "devserver/records.h"
 #include "devserver/routes.h"
 #include "devserver/search_query.h"
 
@@ -28,16 +30,16 @@ int64_t mailboxOrNotFound(Db& db, const UserRow& user, const std::string& name) 
 }
 
 void mailboxes(App& app, httplib::Response& res, const UserRow& user) {
-  Json list = Json::array();
+  std::vector<models::Mailbox> list;
   for (auto name : kMailboxNames) {
     int64_t id = *MailboxId(app.db, user.id, name);
     auto s = app.db.prepare(
         "SELECT count(*), coalesce(sum(seen = 0), 0) FROM messages WHERE mailbox_id = ? AND snoozed = 0");
     s.bind(1, id);
     s.step();
-    list.push_back({{"id", name}, {"name", name}, {"total", s.i64(0)}, {"unseen", s.i64(1)}});
+    list.push_back({std::string(name), std::string(name), s.i64(0), s.i64(1)});
   }
-  SendJson(res, 200, Json{{"mailboxes", list}});
+  SendJson(res, 200, Json{{"mailboxes", WriteRecord(list)}});
 }
 
 void messagesPage(App& app, const httplib::Request& req, httplib::Response& res, const UserRow& user) {
@@ -51,7 +53,7 @@ void messagesPage(App& app, const httplib::Request& req, httplib::Response& res,
     if (!IsMailboxName(peer)) Refuse(400, "unknown peer mailbox " + peer);
     peer_id = MailboxId(app.db, user.id, peer);
   }
-  Json page = {{"messages", Json::array()}};
+  models::MessagePage page;
   Json keys = Json::array();
   {
     auto s = app.db.prepare(
@@ -61,32 +63,33 @@ void messagesPage(App& app, const httplib::Request& req, httplib::Response& res,
         "ORDER BY m.date DESC, m.id DESC LIMIT ? OFFSET ?");
     s.bindAll(mailbox, limit, offset);
     while (s.step()) {
-      page["messages"].push_back(SummaryFromRow(app.db, s));
+      page.Messages.push_back(SummaryFromRow(app.db, s));
       if (!s.text(14).empty()) keys.push_back(s.text(14));
     }
   }
-  if (peer_id && *peer_id != mailbox) {
-    Json related = Json::array();
-    if (!keys.empty()) {
-      auto s = app.db.prepare(
-          "SELECT m.id, m.uid, m.subject, m.from_text, m.to_text, m.date, m.size, m.seen, m.flagged, "
-          "m.other_flags, m.snippet, m.has_attachments, mb.name, m.message_id FROM messages m "
-          "JOIN mailboxes mb ON mb.id = m.mailbox_id WHERE m.mailbox_id = ? AND m.snoozed = 0 "
-          "AND m.base_subject IN (SELECT value FROM json_each(?)) ORDER BY m.date DESC, m.id DESC");
-      s.bindAll(*peer_id, keys.dump());
-      while (s.step()) related.push_back(SummaryFromRow(app.db, s));
-    }
-    page["related"] = std::move(related);
+  // With a peer the page always says which of its mail is related, [] when none is.
+  const bool with_related = peer_id && *peer_id != mailbox;
+  if (with_related && !keys.empty()) {
+    auto s = app.db.prepare(
+        "SELECT m.id, m.uid, m.subject, m.from_text, m.to_text, m.date, m.size, m.seen, m.flagged, "
+        "m.other_flags, m.snippet, m.has_attachments, mb.name, m.message_id FROM messages m "
+        "JOIN mailboxes mb ON mb.id = m.mailbox_id WHERE m.mailbox_id = ? AND m.snoozed = 0 "
+        "AND m.base_subject IN (SELECT value FROM json_each(?)) ORDER BY m.date DESC, m.id DESC");
+    s.bindAll(*peer_id, keys.dump());
+    while (s.step()) page.Related.push_back(SummaryFromRow(app.db, s));
   }
   auto c = app.db.prepare(
       "SELECT count(*), coalesce(sum(seen = 0), 0) FROM messages WHERE mailbox_id = ? AND snoozed = 0");
   c.bind(1, mailbox);
   c.step();
-  page["count"] = c.i64(0);
-  page["unseen"] = c.i64(1);
-  page["limit"] = limit;
-  page["offset"] = offset;
-  SendJson(res, 200, page);
+  page.Count = c.i64(0);
+  page.Unseen = c.i64(1);
+  page.Limit = limit;
+  page.Offset = offset;
+  using P = models::MessagePage;
+  SendJson(res, 200,
+           with_related ? WriteKeeping(page, &P::Related, &P::Count, &P::Unseen, &P::Limit, &P::Offset)
+                        : WriteKeeping(page, &P::Count, &P::Unseen, &P::Limit, &P::Offset));
 }
 
 struct LabelRow {
@@ -118,17 +121,17 @@ void labels(App& app, httplib::Response& res, const UserRow& user) {
     s.bind(1, user.id);
     while (s.step()) rows.push_back({s.i64(0), s.text(1), s.text(2), s.text(5), s.boolean(3), s.i64(4)});
   }
-  Json list = Json::array();
+  std::vector<models::MailLabel> list;
   for (const auto& l : rows) {
-    Json j = {{"id", std::to_string(l.id)}, {"name", l.name}};
-    if (!l.color.empty()) j["color"] = l.color;
-    j["system"] = l.system;
-    if (l.sort_order != 0) j["sort_order"] = l.sort_order;
-    if (!l.query.empty()) j["query"] = l.query;
+    models::MailLabel& j = list.emplace_back();
+    j.ID = std::to_string(l.id);
+    j.Name = l.name;
+    j.Color = l.color;
+    j.System = l.system;
+    j.SortOrder = l.sort_order;
+    j.Query = l.query;
     if (isSmart(l)) {
-      auto [total, unread] = CountSearch(app.db, user.id, l.query);
-      j["total"] = total;
-      j["unread"] = unread;
+      std::tie(j.Total, j.Unread) = CountSearch(app.db, user.id, l.query);
     } else {
       auto s = app.db.prepare(
           "SELECT count(*), coalesce(sum(m.seen = 0), 0) FROM message_labels ml "
@@ -136,25 +139,23 @@ void labels(App& app, httplib::Response& res, const UserRow& user) {
           "WHERE ml.label_id = ? AND m.snoozed = 0 AND mb.name NOT IN ('Trash', 'Junk')");
       s.bind(1, l.id);
       s.step();
-      j["total"] = s.i64(0);
-      j["unread"] = s.i64(1);
+      j.Total = s.i64(0);
+      j.Unread = s.i64(1);
     }
-    list.push_back(std::move(j));
   }
-  SendJson(res, 200, Json{{"labels", list}});
+  SendJson(res, 200, Json{{"labels", WriteRecord(list)}});
 }
 
 void labelMessages(App& app, const httplib::Request& req, httplib::Response& res, const UserRow& user) {
   LabelRow label = labelOrNotFound(app.db, user, req.matches[1]);
   int64_t limit = IntParam(req, "limit", 50, 1, kMaxPage);
   int64_t offset = IntParam(req, "offset", 0, 0, INT64_MAX / 2);
-  Json page;
+  models::MessagePage page;
   if (isSmart(label)) {
     auto found = RunSearch(app.db, user.id, label.query, limit, offset);
-    page["messages"] = std::move(found.messages);
-    page["count"] = found.count;
+    page.Messages = std::move(found.messages);
+    page.Count = found.count;
   } else {
-    page["messages"] = Json::array();
     auto s = app.db.prepare(
         "SELECT m.id, m.uid, m.subject, m.from_text, m.to_text, m.date, m.size, m.seen, m.flagged, "
         "m.other_flags, m.snippet, m.has_attachments, mb.name, m.message_id FROM message_labels ml "
@@ -162,18 +163,21 @@ void labelMessages(App& app, const httplib::Request& req, httplib::Response& res
         "WHERE ml.label_id = ? AND m.snoozed = 0 AND mb.name NOT IN ('Trash', 'Junk') "
         "ORDER BY m.date DESC, m.id DESC LIMIT ? OFFSET ?");
     s.bindAll(label.id, limit, offset);
-    while (s.step()) page["messages"].push_back(SummaryFromRow(app.db, s));
+    while (s.step()) page.Messages.push_back(SummaryFromRow(app.db, s));
     auto c = app.db.prepare(
         "SELECT count(*) FROM message_labels ml JOIN messages m ON m.id = ml.message_id "
         "JOIN mailboxes mb ON mb.id = m.mailbox_id "
         "WHERE ml.label_id = ? AND m.snoozed = 0 AND mb.name NOT IN ('Trash', 'Junk')");
     c.bind(1, label.id);
     c.step();
-    page["count"] = c.i64(0);
+    page.Count = c.i64(0);
   }
-  page["limit"] = limit;
-  page["offset"] = offset;
-  SendJson(res, 200, page);
+  page.Limit = limit;
+  page.Offset = offset;
+  // A label's page has no unread count of its own.
+  SendJson(res, 200,
+           WriteKeeping(page, &models::MessagePage::Count, &models::MessagePage::Limit,
+                        &models::MessagePage::Offset));
 }
 
 void thread(App& app, const httplib::Request& req, httplib::Response& res, const UserRow& user) {
@@ -183,12 +187,11 @@ void thread(App& app, const httplib::Request& req, httplib::Response& res, const
   std::string key = ConversationKey(req.get_param_value("subject"));
   // A conversation spans the mailboxes; in Trash or Junk only what lies there belongs to it.
   bool bin = name == "Trash" || name == "Junk";
-  Json messages = ConversationMessages(app.db, user.id, key, bin ? std::optional(mailbox) : std::nullopt);
-  bool can_discuss = user.org_id.has_value() && !messages.empty();
-  SendJson(res, 200,
-           Json{{"messages", std::move(messages)},
-                {"discussions", key.empty() ? Json::array() : ThreadDiscussions(app.db, user.id, key)},
-                {"can_discuss", can_discuss}});
+  models::Thread thread;
+  thread.Messages = ConversationMessages(app.db, user.id, key, bin ? std::optional(mailbox) : std::nullopt);
+  if (!key.empty()) thread.Discussions = ThreadDiscussions(app.db, user.id, key);
+  thread.CanDiscuss = user.org_id.has_value() && !thread.Messages.empty();
+  SendJson(res, 200, WriteRecord(thread));
 }
 
 }  // namespace
@@ -196,7 +199,6 @@ void thread(App& app, const httplib::Request& req, httplib::Response& res, const
 SearchResult RunSearch(Db& db, int64_t user_id, const std::string& query, int64_t limit, int64_t offset) {
   SqlWhere where = BuildSearchWhere(user_id, ParseSearch(query));
   SearchResult out;
-  out.messages = Json::array();
   auto s = db.prepareOnce(std::string("SELECT ") + kSummaryColumns +
                           " FROM messages m JOIN mailboxes mb ON mb.id = m.mailbox_id WHERE " + where.sql +
                           " ORDER BY m.date DESC, m.id DESC LIMIT ? OFFSET ?");
@@ -234,7 +236,7 @@ void RegisterMailRoutes(httplib::Server& http, App& app) {
       R"(/api/mailboxes/([^/]+)/messages/([^/]+))",
       app.authed([&app](const httplib::Request& req, httplib::Response& res, const UserRow& u, Changes&) {
         mailboxOrNotFound(app.db, u, req.matches[1]);
-        SendJson(res, 200, FullMessage(app.db, u.id, ParseId(req.matches[2], "message")));
+        SendJson(res, 200, WriteRecord(FullMessage(app.db, u.id, ParseId(req.matches[2], "message"))));
       }));
   http.Get(
       R"(/api/mailboxes/([^/]+)/messages/([^/]+)/attachments/([^/]+))",
@@ -264,11 +266,9 @@ void RegisterMailRoutes(httplib::Server& http, App& app) {
     int64_t limit = IntParam(req, "limit", 50, 1, kMaxPage);
     int64_t offset = IntParam(req, "offset", 0, 0, INT64_MAX / 2);
     auto found = RunSearch(app.db, u.id, QueryParam(req, "q"), limit, offset);
-    SendJson(res, 200,
-             Json{{"messages", std::move(found.messages)},
-                  {"count", found.count},
-                  {"limit", limit},
-                  {"offset", offset}});
+    models::SearchPage page{std::move(found.messages), found.count, limit, offset};
+    using P = models::SearchPage;
+    SendJson(res, 200, WriteKeeping(page, &P::Count, &P::Limit, &P::Offset));
   }));
   http.Get("/api/contacts", app.authed([&app](const httplib::Request& req, httplib::Response& res,
                                               const UserRow& u, Changes&) {
@@ -279,9 +279,9 @@ void RegisterMailRoutes(httplib::Server& http, App& app) {
         "AND (email LIKE ? ESCAPE '\\' OR name LIKE ? ESCAPE '\\') "
         "ORDER BY uses DESC, last_used DESC, email LIMIT ?");
     s.bindAll(u.id, u.email, pattern, pattern, limit);
-    Json list = Json::array();
-    while (s.step()) list.push_back({{"name", s.text(0)}, {"email", s.text(1)}});
-    SendJson(res, 200, Json{{"contacts", list}});
+    std::vector<models::Contact> list;
+    while (s.step()) list.push_back({s.text(0), s.text(1)});
+    SendJson(res, 200, Json{{"contacts", WriteRecord(list)}});
   }));
 }
 

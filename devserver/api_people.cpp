@@ -1,6 +1,8 @@
 // What the server knows about an address, and people's pictures.
+#include "core/models/people.h"
 #include "devserver/crypto.h"
 #include "devserver/mail_store.h"
+#include "devserver/records.h"
 #include "devserver/routes.h"
 
 namespace zem::devserver {
@@ -60,32 +62,23 @@ void person(App& app, const httplib::Request& req, httplib::Response& res, const
     auto u = FindUserByEmail(app.db, email);
     colleague = u && u->org_id == viewer.org_id;
   }
-  Json phones = Json::parse(k.phones, nullptr, false);
-  Json links = Json::parse(k.links, nullptr, false);
-  Json p = {{"email", email},
-            {"name", k.name},
-            {"title", k.title},
-            {"department", k.department},
-            {"company", k.company},
-            {"location", k.location},
-            {"bio", k.bio},
-            {"avatar", k.avatar.empty() ? "" : "data:image/png;base64," + crypto::Base64(k.avatar)},
-            {"phones", phones.is_array() ? phones : Json::array()},
-            {"links", links.is_array() ? links : Json::array()},
-            {"colleague", colleague},
-            {"role_address", k.role || IsRoleAddress(email)}};
+  models::Person p;
+  p.Email = email;
+  p.Name = k.name;
+  p.Title = k.title;
+  p.Department = k.department;
+  p.Company = k.company;
+  p.Location = k.location;
+  p.Bio = k.bio;
+  if (!k.avatar.empty()) p.Avatar = "data:image/png;base64," + crypto::Base64(k.avatar);
+  if (auto phones = models::Decode<std::vector<std::string>>(k.phones); phones.ok()) p.Phones = *phones;
+  if (auto links = models::Decode<std::vector<models::PersonLink>>(k.links); links.ok()) p.Links = *links;
+  p.Colleague = colleague;
+  p.RoleAddress = k.role || IsRoleAddress(email);
   auto co = app.db.prepare(
       "SELECT domain, name, description, url, logo, mail_provider FROM companies WHERE domain = ?");
   co.bind(1, DomainOf(email));
-  if (co.step()) {
-    Json info = {{"domain", co.text(0)}};
-    const char* keys[] = {"name", "description", "url", "logo", "mail_provider"};
-    for (int i = 0; i < 5; ++i) {
-      if (!co.text(i + 1).empty()) info[keys[i]] = co.text(i + 1);
-    }
-    p["company_info"] = std::move(info);
-  }
-  Json recent = Json::array();
+  if (co.step()) p.CompanyInfo = {co.text(0), co.text(1), co.text(2), co.text(3), co.text(4), co.text(5)};
   auto r = app.db.prepare(
       "SELECT m.id, m.subject, m.date, mb.name FROM messages m JOIN mailboxes mb ON mb.id = m.mailbox_id "
       "WHERE m.user_id = ? AND mb.name NOT IN ('Trash', 'Junk') AND (m.from_addr = ? OR m.to_text LIKE ? "
@@ -94,13 +87,13 @@ void person(App& app, const httplib::Request& req, httplib::Response& res, const
   std::string like = "%" + LikeEscape(email) + "%";
   r.bindAll(viewer.id, email, like, like);
   while (r.step()) {
-    Json m = {{"id", std::to_string(r.i64(0))}, {"subject", r.text(1)}};
-    if (!r.isNull(2)) m["date"] = WireTime(absl::FromUnixSeconds(r.i64(2)));
-    m["mailbox"] = r.text(3);
-    recent.push_back(std::move(m));
+    models::PersonRecentMessage& m = p.Recent.emplace_back();
+    m.ID = std::to_string(r.i64(0));
+    m.Subject = r.text(1);
+    if (!r.isNull(2)) m.Date = absl::FromUnixSeconds(r.i64(2));
+    m.Mailbox = r.text(3);
   }
-  p["recent"] = std::move(recent);
-  SendJson(res, 200, p);
+  SendJson(res, 200, WriteRecord(p));
 }
 
 }  // namespace

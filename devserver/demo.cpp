@@ -1,6 +1,8 @@
 // Demo data for `--demo` and generated mail for benchmarks.
 #include <random>
 
+#include "core/models/json.h"
+#include "core/models/people.h"
 #include "devserver/app.h"
 #include "devserver/mail_store.h"
 #include "devserver/png.h"
@@ -122,14 +124,16 @@ int64_t labelId(Db& db, int64_t user, const std::string& name) {
   return s.step() ? s.i64(0) : 0;
 }
 
-void addPerson(Db& db, const Correspondent& c, const std::string& location, const Json& links) {
+void addPerson(Db& db, const Correspondent& c, const std::string& location,
+               const std::vector<models::PersonLink>& links) {
   db.prepare(
         "INSERT OR REPLACE INTO people (email, name, title, company, location, bio, phones, links, "
         "role_address, "
         "avatar) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
       .bindAll(c.email, c.name, c.title, c.company, location,
                std::string(c.title).empty() ? "" : std::string(c.name) + " works at " + c.company + ".",
-               Json::array({"+1 555 0100"}).dump(), links.dump(), IsRoleAddress(c.email))
+               models::Encode(std::vector<std::string>{"+1 555 0100"}), models::Encode(links),
+               IsRoleAddress(c.email))
       .bindBlob(10, AvatarPng(64, c.colour, static_cast<uint32_t>(std::string(c.email).size())))
       .run();
 }
@@ -180,10 +184,8 @@ void seedMail(Db& db, const UserRow& me, const std::vector<UserRow>& colleagues,
         m.attachments.push_back({"invoice-4821.pdf", "application/pdf", pdf});
       if (k == 0 && c % 12 == 6) m.attachments.push_back({"agenda.txt", "text/plain", txt});
       if (!mine && std::string(who.email).rfind("news@", 0) == 0) {
-        m.unsubscribe = Json{{"one_click", true},
-                             {"mailto", false},
-                             {"url", "https://weeklybyte.example/unsubscribe"},
-                             {"host", "weeklybyte.example"}};
+        m.unsubscribe =
+            models::Unsubscribe{true, false, "https://weeklybyte.example/unsubscribe", "weeklybyte.example"};
       }
       if (!mine) {
         if (topic.find("Flight") != std::string::npos || topic.find("Offsite") != std::string::npos) {
@@ -326,9 +328,7 @@ Result<std::vector<DemoAccount>> Server::SeedDemo() {
       seedLabels(*db_, c.id);
       Correspondent self{u.name, u.email, u.title, "Zem Labs",
                          0x6366f1u + static_cast<uint32_t>(rows.size()) * 0x1f0f};
-      addPerson(
-          *db_, self, "Lisbon",
-          Json::array({{{"kind", "linkedin"}, {"url", "https://linkedin.example/" + std::string(u.user)}}}));
+      addPerson(*db_, self, "Lisbon", {{"linkedin", "https://linkedin.example/" + std::string(u.user)}});
     }
     db_->prepare(
            "INSERT OR REPLACE INTO companies (domain, name, description, url, mail_provider) VALUES "
@@ -342,10 +342,10 @@ Result<std::vector<DemoAccount>> Server::SeedDemo() {
            "('fabrikam.example', 'Fabrikam', 'Industrial design studio.', 'https://fabrikam.example', '')")
         .run();
     for (const auto& c : kOutside) {
-      Json links = Json::array();
+      std::vector<models::PersonLink> links;
       if (std::string(c.title).size() > 0) {
-        links.push_back({{"kind", "linkedin"}, {"url", std::string("https://linkedin.example/") + c.name}});
-        links.push_back({{"kind", "github"}, {"url", std::string("https://github.example/") + c.email}});
+        links.push_back({"linkedin", std::string("https://linkedin.example/") + c.name});
+        links.push_back({"github", std::string("https://github.example/") + c.email});
       }
       addPerson(*db_, c, "Berlin", links);
     }

@@ -1,5 +1,6 @@
 #include "devserver/mail_store.h"
 
+#include "core/models/json.h"
 #include "devserver/crypto.h"
 
 namespace zem::devserver {
@@ -74,7 +75,7 @@ int64_t InsertMessage(Db& db, const NewMessage& m) {
   s.bind(19, m.body_text);
   s.bind(20, m.body_html);
   if (m.unsubscribe) {
-    s.bind(21, m.unsubscribe->dump());
+    s.bind(21, models::Encode(*m.unsubscribe));
   } else {
     s.bindNull(21);
   }
@@ -103,88 +104,75 @@ int64_t InsertMessage(Db& db, const NewMessage& m) {
   return id;
 }
 
-Json FlagsJson(bool seen, bool flagged, const std::string& other_flags) {
-  Json flags = Json::array();
+std::vector<std::string> Flags(bool seen, bool flagged, const std::string& other_flags) {
+  std::vector<std::string> flags;
   if (seen) flags.push_back("\\Seen");
   if (flagged) flags.push_back("\\Flagged");
-  Json other = Json::parse(other_flags, nullptr, false);
-  if (other.is_array()) {
-    for (auto& f : other) flags.push_back(f);
+  if (auto other = models::Decode<std::vector<std::string>>(other_flags); other.ok()) {
+    for (auto& f : *other) flags.push_back(std::move(f));
   }
   return flags;
 }
 
-Json MessageLabels(Db& db, int64_t message_id) {
+std::vector<models::MessageLabel> MessageLabels(Db& db, int64_t message_id) {
   auto s = db.prepare(
       "SELECT l.id, l.name, l.color, l.system FROM message_labels ml JOIN labels l ON l.id = ml.label_id "
       "WHERE ml.message_id = ? ORDER BY l.sort_order, l.id");
   s.bind(1, message_id);
-  Json out = Json::array();
-  while (s.step()) {
-    Json l = {{"id", std::to_string(s.i64(0))}, {"name", s.text(1)}};
-    if (!s.text(2).empty()) l["color"] = s.text(2);
-    l["system"] = s.boolean(3);
-    out.push_back(std::move(l));
-  }
+  std::vector<models::MessageLabel> out;
+  while (s.step()) out.push_back({std::to_string(s.i64(0)), s.text(1), s.text(2), s.boolean(3)});
   return out;
 }
 
-Json SummaryFromRow(Db& db, const Stmt& row) {
-  int64_t id = row.i64(0);
-  Json j = {{"id", std::to_string(id)}, {"uid", row.i64(1)}};
-  if (!row.text(2).empty()) j["subject"] = row.text(2);
-  if (!row.text(3).empty()) j["from"] = row.text(3);
-  if (!row.text(4).empty()) j["to"] = row.text(4);
-  if (!row.isNull(5)) j["date"] = WireTime(absl::FromUnixSeconds(row.i64(5)));
-  if (row.i64(6) > 0) j["size"] = row.i64(6);
-  j["flags"] = FlagsJson(row.boolean(7), row.boolean(8), row.text(9));
-  Json labels = MessageLabels(db, id);
-  if (!labels.empty()) j["labels"] = std::move(labels);
-  if (!row.text(10).empty()) j["snippet"] = row.text(10);
-  if (row.boolean(11)) j["has_attachments"] = true;
-  j["mailbox"] = row.text(12);
-  if (!row.text(13).empty()) j["message_id"] = row.text(13);
-  return j;
+models::MessageSummary SummaryFromRow(Db& db, const Stmt& row) {
+  models::MessageSummary m;
+  const int64_t id = row.i64(0);
+  m.ID = std::to_string(id);
+  m.UID = row.i64(1);
+  m.Subject = row.text(2);
+  m.From = row.text(3);
+  m.To = row.text(4);
+  if (!row.isNull(5)) m.Date = absl::FromUnixSeconds(row.i64(5));
+  m.Size = row.i64(6);
+  m.Flags = Flags(row.boolean(7), row.boolean(8), row.text(9));
+  m.Labels = MessageLabels(db, id);
+  m.Snippet = row.text(10);
+  m.HasAttachments = row.boolean(11);
+  m.Mailbox = row.text(12);
+  m.MessageID = row.text(13);
+  return m;
 }
 
-Json FullMessage(Db& db, int64_t user_id, int64_t message_id) {
+models::Message FullMessage(Db& db, int64_t user_id, int64_t message_id) {
   auto s = db.prepare(
       "SELECT m.id, m.uid, m.message_id, m.subject, m.from_text, m.to_text, m.cc_text, m.date, m.seen, "
       "m.flagged, m.other_flags, m.body_text, m.body_html, m.unsubscribe FROM messages m "
       "WHERE m.id = ? AND m.user_id = ?");
   s.bindAll(message_id, user_id);
   if (!s.step()) NotFound("message");
-  Json j = {{"id", std::to_string(s.i64(0))}, {"uid", s.i64(1)}};
-  auto opt = [&](const char* key, int col) {
-    std::string v = s.text(col);
-    if (!v.empty()) j[key] = std::move(v);
-  };
-  opt("message_id", 2);
-  opt("subject", 3);
-  opt("from", 4);
-  opt("to", 5);
-  opt("cc", 6);
-  if (!s.isNull(7)) j["date"] = WireTime(absl::FromUnixSeconds(s.i64(7)));
-  j["flags"] = FlagsJson(s.boolean(8), s.boolean(9), s.text(10));
-  std::string body_text = s.text(11), body_html = s.text(12), unsub = s.isNull(13) ? "" : s.text(13);
-  Json labels = MessageLabels(db, message_id);
-  if (!labels.empty()) j["labels"] = std::move(labels);
+  models::Message m;
+  m.ID = std::to_string(s.i64(0));
+  m.UID = s.i64(1);
+  m.MessageID = s.text(2);
+  m.Subject = s.text(3);
+  m.From = s.text(4);
+  m.To = s.text(5);
+  m.Cc = s.text(6);
+  if (!s.isNull(7)) m.Date = absl::FromUnixSeconds(s.i64(7));
+  m.Flags = Flags(s.boolean(8), s.boolean(9), s.text(10));
+  m.BodyText = s.text(11);
+  m.BodyHTML = s.text(12);
+  if (!s.isNull(13)) {
+    if (auto unsubscribe = models::Decode<models::Unsubscribe>(s.text(13)); unsubscribe.ok()) {
+      m.Unsubscribe = std::move(*unsubscribe);
+    }
+  }
+  m.Labels = MessageLabels(db, message_id);
   auto a = db.prepare(
       "SELECT idx, filename, content_type, length(data) FROM attachments WHERE message_id = ? ORDER BY idx");
   a.bind(1, message_id);
-  Json atts = Json::array();
-  while (a.step()) {
-    atts.push_back(
-        {{"index", a.i64(0)}, {"filename", a.text(1)}, {"content_type", a.text(2)}, {"size", a.i64(3)}});
-  }
-  if (!atts.empty()) j["attachments"] = std::move(atts);
-  if (!body_text.empty()) j["body_text"] = body_text;
-  if (!body_html.empty()) j["body_html"] = body_html;
-  if (!unsub.empty()) {
-    Json u = Json::parse(unsub, nullptr, false);
-    if (u.is_object()) j["unsubscribe"] = u;
-  }
-  return j;
+  while (a.step()) m.Attachments.push_back({a.i64(0), a.text(1), a.text(2), a.i64(3)});
+  return m;
 }
 
 StoredAttachment LoadAttachment(Db& db, int64_t message_id, int64_t index) {
@@ -195,9 +183,9 @@ StoredAttachment LoadAttachment(Db& db, int64_t message_id, int64_t index) {
   return {s.text(0), s.text(1), s.text(2)};
 }
 
-Json ConversationMessages(Db& db, int64_t user_id, const std::string& key,
-                          std::optional<int64_t> mailbox_id) {
-  Json out = Json::array();
+std::vector<models::MessageSummary> ConversationMessages(Db& db, int64_t user_id, const std::string& key,
+                                                         std::optional<int64_t> mailbox_id) {
+  std::vector<models::MessageSummary> out;
   if (key.empty()) return out;
   if (mailbox_id) {
     auto s = db.prepare(

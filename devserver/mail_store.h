@@ -9,6 +9,7 @@
 
 #include <absl/time/time.h>
 
+#include "core/models/mail.h"
 #include "devserver/http_util.h"
 #include "devserver/sqlite.h"
 #include "devserver/text_util.h"
@@ -42,7 +43,7 @@ struct NewMessage {
   bool flagged = false;
   std::string body_text;
   std::string body_html;
-  std::optional<Json> unsubscribe;
+  std::optional<models::Unsubscribe> unsubscribe;
   std::vector<StoredAttachment> attachments;
   std::vector<int64_t> label_ids;
 };
@@ -63,15 +64,16 @@ void RecordContact(Db& db, int64_t user_id, const Address& a, absl::Time when);
 inline constexpr const char* kSummaryColumns =
     "m.id, m.uid, m.subject, m.from_text, m.to_text, m.date, m.size, m.seen, m.flagged, m.other_flags, "
     "m.snippet, m.has_attachments, mb.name, m.message_id";
-Json SummaryFromRow(Db& db, const Stmt& row);
-Json FlagsJson(bool seen, bool flagged, const std::string& other_flags);
-Json MessageLabels(Db& db, int64_t message_id);
+models::MessageSummary SummaryFromRow(Db& db, const Stmt& row);
+std::vector<std::string> Flags(bool seen, bool flagged, const std::string& other_flags);
+std::vector<models::MessageLabel> MessageLabels(Db& db, int64_t message_id);
 // The whole message of the user; a 404 when the user has no such message.
-Json FullMessage(Db& db, int64_t user_id, int64_t message_id);
+models::Message FullMessage(Db& db, int64_t user_id, int64_t message_id);
 StoredAttachment LoadAttachment(Db& db, int64_t message_id, int64_t index);
 
 // Summaries of the user's messages whose conversation key is `key`, oldest first. With a mailbox
 // only that mailbox; without one every mailbox but Trash and Junk.
-Json ConversationMessages(Db& db, int64_t user_id, const std::string& key, std::optional<int64_t> mailbox_id);
+std::vector<models::MessageSummary> ConversationMessages(Db& db, int64_t user_id, const std::string& key,
+                                                         std::optional<int64_t> mailbox_id);
 
 }  // namespace zem::devserver

@@ -2,6 +2,9 @@
 
 #include <httplib.h>
 
+#include <vector>
+
+#include "core/models/mail.h"
 #include "devserver/app.h"
 #include "devserver/server.h"
 
@@ -34,11 +37,11 @@ std::optional<UserRow> FindUserByEmail(Db& db, const std::string& email);
 namespace zem::devserver {
 
 // The brief discussion records of the user's discussions on the conversation `key`.
-Json ThreadDiscussions(Db& db, int64_t user_id, const std::string& key);
+std::vector<models::ThreadDiscussion> ThreadDiscussions(Db& db, int64_t user_id, const std::string& key);
 
 // One page of the user's messages that `query` selects, newest first, with the total count.
 struct SearchResult {
-  Json messages;
+  std::vector<models::MessageSummary> messages;
   int64_t count = 0;
 };
 SearchResult RunSearch(Db& db, int64_t user_id, const std::string& query, int64_t limit, int64_t offset);

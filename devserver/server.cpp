@@ -6,8 +6,10 @@
 
 #include <absl/time/clock.h>
 
+#include "core/models/people.h"
 #include "devserver/app.h"
 #include "devserver/crypto.h"
+#include "devserver/records.h"
 #include "devserver/routes.h"
 #include "devserver/schema.h"
 #include "devserver/text_util.h"
@@ -70,10 +72,7 @@ std::optional<UserRow> FindUserByEmail(Db& db, const std::string& email) {
 }
 
 Json UserJson(const UserRow& u) {
-  Json j = {{"id", std::to_string(u.id)}, {"username", u.username}, {"email", u.email}};
-  if (!u.display_name.empty()) j["display_name"] = u.display_name;
-  if (u.mfa) j["mfa_enabled"] = true;
-  return j;
+  return WriteRecord(models::User{std::to_string(u.id), u.username, u.email, u.display_name, u.mfa});
 }
 
 std::optional<UserRow> App::authenticate(const httplib::Request& req) {
