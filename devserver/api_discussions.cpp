@@ -286,10 +286,10 @@ void RegisterDiscussionRoutes(httplib::Server& http, App& app) {
   using Res = httplib::Response&;
   http.Get("/api/org/directory", app.authed([&app](Req, Res res, const UserRow& u, Changes&) {
     if (!u.org_id) Refuse(403, "this account belongs to no organisation");
+    // Every member, the user too: leaving the user out of the people to mention is the client's business.
     auto s = app.db.prepare(
-        "SELECT id, email, display_name, job_title FROM users WHERE org_id = ? AND id <> ? ORDER BY "
-        "display_name, email");
-    s.bindAll(*u.org_id, u.id);
+        "SELECT id, email, display_name, job_title FROM users WHERE org_id = ? ORDER BY display_name, email");
+    s.bind(1, *u.org_id);
     std::vector<models::DirectoryEntry> entries;
     while (s.step()) entries.push_back({std::to_string(s.i64(0)), s.text(1), s.text(2), s.text(3)});
     SendJson(res, 200, Json{{"entries", WriteRecord(entries)}});

@@ -71,7 +71,8 @@ TEST_F(DemoTest, SeedsAnOrganisationWithMailCalendarAndDiscussions) {
 
   Json discussions = body(get("/api/discussions?limit=20&inbox=true", s.token))["discussions"];
   EXPECT_EQ(discussions.size(), 3u);
-  EXPECT_EQ(body(get("/api/org/directory", s.token))["entries"].size(), accounts_.size() - 1);
+  // The directory is the whole organisation: every demo account, the one signed in too.
+  EXPECT_EQ(body(get("/api/org/directory", s.token))["entries"].size(), accounts_.size());
 
   Json people = body(get("/api/people/lena@northwind.example", s.token));
   EXPECT_EQ(people["company_info"]["name"], "Northwind Traders");

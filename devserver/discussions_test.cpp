@@ -137,10 +137,14 @@ TEST_F(DiscussionsTest, DoneLeaveAndRemove) {
 }
 
 TEST_F(DiscussionsTest, DirectoryAndListNeedAnOrganisation) {
-  Json entries = body(get("/api/org/directory", mara_.token))["entries"];
-  std::vector<std::string> emails;
-  for (const auto& e : entries) emails.push_back(e["email"]);
-  EXPECT_EQ(emails, (std::vector<std::string>{"ines@zem.example", "theo@zem.example"}));
+  // Each member sees the whole organisation, themselves included, and no one from another.
+  for (const Session* viewer : {&mara_, &theo_}) {
+    Json entries = body(get("/api/org/directory", viewer->token))["entries"];
+    std::vector<std::string> emails;
+    for (const auto& e : entries) emails.push_back(e["email"]);
+    EXPECT_EQ(emails, (std::vector<std::string>{"ines@zem.example", "mara@zem.example", "theo@zem.example"}))
+        << viewer->email;
+  }
   EXPECT_EQ(get("/api/org/directory", loner_.token)->status, 403);
   EXPECT_EQ(get("/api/discussions?limit=20&inbox=true", loner_.token)->status, 403);
   std::string theirs = deliver(loner_.email, "Topic");
