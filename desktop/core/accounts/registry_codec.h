@@ -4,9 +4,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "core/accounts/account.h"
+#include "core/models/schema.h"
 
 namespace zem::accounts {
 
@@ -19,6 +21,12 @@ struct RegistryData {
   std::optional<std::map<std::string, std::vector<std::string>>> RecentSearches;
 
   bool operator==(const RegistryData&) const = default;
+  static constexpr auto fields() {
+    using models::Key;
+    return std::tuple{Key("accounts", &RegistryData::Accounts),
+                      Key("current", &RegistryData::Current, models::kOpt),
+                      Key("recent_searches", &RegistryData::RecentSearches, models::kOpt)};
+  }
 };
 
 // Keys in a fixed order ("accounts", "current", "recent_searches"; each account "id", "email",
@@ -29,3 +37,18 @@ std::string EncodeRegistry(const RegistryData& data);
 std::optional<RegistryData> DecodeRegistry(std::string_view text);
 
 }  // namespace zem::accounts
+
+namespace zem::models {
+
+// An account as the registry file keeps it.
+template <>
+struct Schema<accounts::Account> {
+  static constexpr auto fields() {
+    using accounts::Account;
+    return std::tuple{Key("id", &Account::ID), Key("email", &Account::Email),
+                      Key("display_name", &Account::DisplayName, kOpt),
+                      Key("server_url", &Account::ServerURL)};
+  }
+};
+
+}  // namespace zem::models

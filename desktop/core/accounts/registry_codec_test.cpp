@@ -80,6 +80,26 @@ TEST(RegistryCodecTest, NullsReadAsEmpty) {
   EXPECT_TRUE(decoded->RecentSearches->at("u").empty());
 }
 
+// Files written by hand or by older builds hold nulls in places the encoder never puts them.
+TEST(RegistryCodecTest, NullsAnywhereReadAsEmptyValues) {
+  struct Case {
+    const char* text;
+    RegistryData want;
+  };
+  const Case cases[] = {
+      {"null", {}},
+      {" {} ", {}},
+      {R"({"accounts": [null, {"id": "u-1", "email": null, "display_name": null, "server_url": "https://a"}]})",
+       {{{}, {"u-1", "", "", "https://a"}}, "", std::nullopt}},
+      {R"({"recent_searches": {"u-1": ["x", null], "u-2": []}})",
+       {{}, "", std::map<std::string, std::vector<std::string>>{{"u-1", {"x", ""}}, {"u-2", {}}}}},
+      {R"({"recent_searches": {}})", {{}, "", std::map<std::string, std::vector<std::string>>{}}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(DecodeRegistry(c.text), c.want) << c.text;
+  }
+}
+
 TEST(RegistryCodecTest, RefusesTextOfAnotherShape) {
   const char* broken[] = {
       "",
