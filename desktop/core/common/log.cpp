@@ -20,4 +20,12 @@ void LogLine(std::string_view text) {
   std::fflush(stderr);
 }
 
+void Log(const LogSink& sink, std::string_view text) {
+  if (sink) {
+    sink(text);
+  } else {
+    LogLine(text);
+  }
+}
+
 }  // namespace zem
