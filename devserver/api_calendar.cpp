@@ -101,7 +101,9 @@ void list(App& app, const httplib::Request& req, httplib::Response& res, const U
 }
 
 void create(App& app, const httplib::Request& req, httplib::Response& res, const UserRow& user) {
-  models::NewEvent e = readEvent(ParseObject(req));
+  const Json body = ParseObject(req);
+  models::NewEvent e = readEvent(body);
+  RequireInEach(body, &models::NewEvent::Invitees, &models::NewInvitee::Email);
   std::vector<models::NewInvitee> invitees;
   for (auto& i : e.Invitees) invitees.push_back(checkInvitee(std::move(i)));
   app.db
@@ -159,8 +161,10 @@ void RegisterCalendarRoutes(httplib::Server& http, App& app) {
       R"(/api/calendar/events/([^/]+)/invitees)",
       app.authed([&app](const httplib::Request& req, httplib::Response& res, const UserRow& u, Changes&) {
         int64_t id = ownedEvent(app.db, u, req.matches[1]);
-        int64_t added =
-            addInvitee(app.db, id, checkInvitee(ReadRecord<models::NewInvitee>(ParseObject(req))));
+        const Json body = ParseObject(req);
+        auto wanted = ReadRecord<models::NewInvitee>(body);
+        RequireKeys(body, &models::NewInvitee::Email);
+        int64_t added = addInvitee(app.db, id, checkInvitee(std::move(wanted)));
         auto s = app.db.prepare("SELECT id, email, name, rsvp FROM invitees WHERE id = ?");
         s.bind(1, added);
         s.step();

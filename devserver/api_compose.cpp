@@ -79,7 +79,11 @@ models::ScheduledSend scheduledSend(const Stmt& s) {
 
 void compose(App& app, const httplib::Request& req, httplib::Response& res, const UserRow& user,
              Changes& changes) {
-  Outgoing o = readCompose(ReadRecord<models::ComposeRequest>(ParseObject(req)));
+  const Json body = ParseObject(req);
+  auto request = ReadRecord<models::ComposeRequest>(body);
+  RequireInEach(body, &models::ComposeRequest::Attachments, &models::OutgoingAttachment::Filename,
+                &models::OutgoingAttachment::Content);
+  Outgoing o = readCompose(std::move(request));
   const auto& send_at = o.request.SendAt;
   if (send_at && *send_at > app.now()) {
     app.db

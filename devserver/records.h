@@ -6,6 +6,7 @@
 #include <tuple>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "core/models/json.h"
 #include "devserver/http_util.h"
@@ -100,6 +101,25 @@ template <class T, class Member>
 bool Carries(const Json& body, Member T::*member) {
   auto it = body.find(std::string(KeyOf(member)));
   return it != body.end() && !it->is_null() && *it != "";
+}
+
+// Refuses with 400 (`"content" is required`) unless the object holds each member's key with a value other
+// than null; the decoder alone would read a missing key as empty.
+template <class T, class... Member>
+void RequireKeys(const Json& object, Member T::*... members) {
+  auto require = [&](std::string_view key) {
+    auto it = object.find(std::string(key));
+    if (it == object.end() || it->is_null()) Refuse(400, "\"" + std::string(key) + "\" is required");
+  };
+  (require(KeyOf(members)), ...);
+}
+
+// RequireKeys() for every element of the body's list `list`, once the body has been read as a T.
+template <class T, class E, class... Member>
+void RequireInEach(const Json& body, std::vector<E> T::*list, Member E::*... members) {
+  auto it = body.find(std::string(KeyOf(list)));
+  if (it == body.end() || !it->is_array()) return;
+  for (const auto& element : *it) RequireKeys(element, members...);
 }
 
 }  // namespace zem::devserver

@@ -57,6 +57,15 @@ class RecordsTest : public DevServerTest {
     EXPECT_EQ(r->status, 200) << r->body;
     return body(r);
   }
+
+  static void expectSurvive(const std::vector<Case>& cases) {
+    for (const auto& c : cases) {
+      const Json& record = c.envelope.empty() ? c.answer : c.answer[c.envelope];
+      // An empty answer would pass without showing anything.
+      ASSERT_FALSE(isEmptyValue(record)) << c.name << ": " << c.answer.dump();
+      EXPECT_EQ(withoutEmpty(c.read(record)).dump(2), withoutEmpty(record).dump(2)) << c.name;
+    }
+  }
 };
 
 TEST_F(RecordsTest, AnswersSurviveTheClientsDecoder) {
@@ -126,16 +135,46 @@ TEST_F(RecordsTest, AnswersSurviveTheClientsDecoder) {
       {"discussion", at("/api/discussions/" + discussion), "", throughClient<Discussion>},
       {"directory", at("/api/org/directory"), "entries", throughClient<std::vector<DirectoryEntry>>},
   };
-  for (const auto& c : cases) {
-    const Json& record = c.envelope.empty() ? c.answer : c.answer[c.envelope];
-    // An empty answer would pass without showing anything.
-    ASSERT_FALSE(isEmptyValue(record)) << c.name << ": " << c.answer.dump();
-    EXPECT_EQ(withoutEmpty(c.read(record)).dump(2), withoutEmpty(record).dump(2)) << c.name;
-  }
+  expectSurvive(cases);
 }
 
-// A body the client's record cannot hold is refused naming the key, however deep it lies.
-TEST_F(RecordsTest, WrongValuesAreRefusedByKey) {
+// The demo data fills what the cases above leave empty: unsubscribe links, companies, label pages.
+TEST_F(RecordsTest, DemoAnswersSurviveTheClientsDecoder) {
+  auto accounts = server_->SeedDemo();
+  ASSERT_TRUE(accounts.ok()) << accounts.error().text();
+  Session me = signIn(accounts->front().email, accounts->front().password);
+  auto at = [&](const std::string& path) { return ok(get(path, me.token)); };
+  Json newsletters = at("/api/search?q=" + Encode("from:news@") + "&limit=1&offset=0")["messages"];
+  ASSERT_FALSE(newsletters.empty());
+  const Json& letter = newsletters[0];
+  Json message = at("/api/mailboxes/" + letter.value("mailbox", "") + "/messages/" + letter.value("id", ""));
+  ASSERT_TRUE(message.contains("unsubscribe")) << message.dump();
+  Json person = at("/api/people/lena@northwind.example");
+  ASSERT_TRUE(person.contains("company_info")) << person.dump();
+  std::string label;
+  Json labels = at("/api/labels")["labels"];
+  for (const auto& l : labels) {
+    if (!l.value("system", false) && l.value("total", 0) > 0) label = l.value("id", "");
+  }
+  ASSERT_FALSE(label.empty()) << labels.dump();
+
+  using namespace models;
+  expectSurvive({
+      {"newsletter", message, "", throughClient<Message>},
+      {"person with company", person, "", throughClient<Person>},
+      {"label page", at("/api/labels/" + label + "/messages?limit=20&offset=0"), "",
+       throughClient<MessagePage>},
+      {"inbox", at("/api/mailboxes/INBOX/messages?limit=100"), "", throughClient<MessagePage>},
+      {"events", at("/api/calendar/events?from=2026-01-01T00:00:00Z&to=2027-01-01T00:00:00Z"), "events",
+       throughClient<std::vector<CalendarEvent>>},
+      {"discussions", at("/api/discussions?limit=20"), "discussions",
+       throughClient<std::vector<DiscussionSummary>>},
+  });
+}
+
+// A body the client's record cannot hold, or that lacks a key it must carry, is refused naming the key,
+// however deep it lies.
+TEST_F(RecordsTest, BadBodiesAreRefusedNamingTheKey) {
   Session mara = signUp("mara");
   const Json event = {
       {"title", "Review"}, {"start_at", "2026-03-03T09:00:00Z"}, {"end_at", "2026-03-03T10:00:00Z"}};
@@ -162,7 +201,15 @@ TEST_F(RecordsTest, WrongValuesAreRefusedByKey) {
            {"/api/calendar/events",
             with(event, "invitees", Json::array({{{"email", "a@b.example"}, {"name", 5}}})),
             "\"name\" must be a string"},
+           {"/api/compose", with(mail, "attachments", Json::array({{{"filename", "a"}}})),
+            "\"content\" is required"},
+           {"/api/compose",
+            with(mail, "attachments", Json::array({{{"filename", nullptr}, {"content", ""}}})),
+            "\"filename\" is required"},
            {"/api/calendar/events", with(event, "start_at", nullptr), "\"start_at\" is required"},
+           {"/api/calendar/events", with(event, "end_at", ""), "\"end_at\" is required"},
+           {"/api/calendar/events", with(event, "invitees", Json::array({{{"name", "Lena"}}})),
+            "\"email\" is required"},
        }) {
     EXPECT_EQ(refusal(post(c.path, c.body, mara.token), 400), c.error) << c.path << " " << c.body.dump();
   }
