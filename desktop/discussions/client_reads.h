@@ -7,7 +7,7 @@
 #include "core/common/context.h"
 #include "core/common/result.h"
 #include "core/models/discussions.h"
-#include "discussions/discussion_watcher.h"
+#include "discussions/discussion_subject.h"
 
 namespace zem::discussions {
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "core/client/client_test_support.h"
+#include "core/common/thread_scheduler.h"
 #include "platform/fake/fake_notifier.h"
 
 namespace zem::discussions {
@@ -61,7 +62,7 @@ TEST(ClientReadsTest, TheWatcherOnRealTimersAnnouncesACommentOnce) {
   auto notifier = std::make_shared<platform::FakeNotifier>();
   auto slot = std::make_shared<notify::NotifierSlot>();
   slot->Set(notifier);
-  auto scheduler = std::make_shared<notify::ThreadScheduler>();
+  auto scheduler = std::make_shared<ThreadScheduler>();
   Context session = Context().WithCancel();
 
   notify::WatcherHooks hooks;
@@ -69,14 +70,14 @@ TEST(ClientReadsTest, TheWatcherOnRealTimersAnnouncesACommentOnce) {
   hooks.notifier = slot;
   hooks.scheduler = scheduler;
   hooks.delay = absl::Milliseconds(5);
-  DiscussionWatcher watcher(session, {"acc-1", "me@example.com", "", f.server.url()}, DiscussionFetchFor(c),
-                            hooks);
+  notify::Watcher watcher(session, {"acc-1", "me@example.com", "", f.server.url()},
+                          DiscussionSubject(DiscussionFetchFor(c)), hooks);
 
-  watcher.watchDiscussions();
-  ASSERT_TRUE(testing::Eventually([&] { return watcher.watch().primed(); }));
-  watcher.watchDiscussions();
+  watcher.schedule();
+  ASSERT_TRUE(testing::Eventually([&] { return watcher.state().primed(); }));
+  watcher.schedule();
   ASSERT_TRUE(testing::Eventually([&] { return notifier->Sent().size() == 1; }));
-  watcher.watchDiscussions();
+  watcher.schedule();
   ASSERT_TRUE(testing::Eventually([&] { return reads.load() >= 3; }));
   session.Cancel();
   scheduler.reset();

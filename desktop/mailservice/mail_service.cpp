@@ -5,6 +5,7 @@
 
 #include "core/client/api_error.h"
 #include "core/common/env.h"
+#include "core/common/thread_scheduler.h"
 #include "core/common/unicode.h"
 #include "notify/notification_clicked.h"
 #include "notify/start_notifications.h"
@@ -29,7 +30,7 @@ MailService::MailService(std::unique_ptr<accounts::Registry> registry, Platform 
     : registry_(std::move(registry)),
       platform_(std::move(platform)),
       badge_(std::make_shared<notify::DockBadge>(platform_.badge)),
-      timers_(platform_.timers ? platform_.timers : std::make_shared<notify::ThreadScheduler>()) {}
+      timers_(platform_.timers ? platform_.timers : std::make_shared<ThreadScheduler>()) {}
 
 MailService::~MailService() {
   {

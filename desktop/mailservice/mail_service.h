@@ -21,6 +21,7 @@
 #include "core/client/transfer_engine.h"
 #include "core/common/context.h"
 #include "core/common/result.h"
+#include "core/common/scheduler.h"
 #include "core/conversations/conversation.h"
 #include "core/dates/dates.h"
 #include "core/drafts/draft.h"
@@ -35,7 +36,6 @@
 #include "mailservice/session.h"
 #include "notify/dock_badge.h"
 #include "notify/notifier_slot.h"
-#include "notify/timers.h"
 #include "notify/watcher_hooks.h"
 #include "platform/badge_surface.h"
 #include "platform/notifier.h"
@@ -61,7 +61,7 @@ struct Platform {
   std::function<absl::TimeZone()> zone;          // the local zone when empty
   std::function<Result<std::string>()> hostName;
   // Where the watchers' debounce timers run; timer threads of the service's own when empty.
-  std::shared_ptr<notify::Scheduler> timers;
+  std::shared_ptr<Scheduler> timers;
 };
 
 // The back end: every operation the interface calls, the sessions behind them and the events
@@ -216,7 +216,7 @@ class MailService {
   // The facility once start-up has obtained it; it keeps its own lock, held only to read or set it.
   std::shared_ptr<notify::NotifierSlot> notifier_ = std::make_shared<notify::NotifierSlot>();
   std::shared_ptr<notify::DockBadge> badge_;
-  std::shared_ptr<notify::Scheduler> timers_;
+  std::shared_ptr<Scheduler> timers_;
 
   std::mutex tasks_mu_;
   bool closing_ = false;

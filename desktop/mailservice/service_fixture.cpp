@@ -39,7 +39,7 @@ void ServiceTest::SetUp() {
   http_ = client::TransferEngine::Create();
   notifier_ = std::make_shared<platform::FakeNotifier>();
   badge_ = std::make_shared<platform::FakeBadge>();
-  timers_ = std::make_shared<notify::ManualScheduler>();
+  timers_ = std::make_shared<zem::testing::ManualScheduler>();
   svc_ = makeService();
 }
 

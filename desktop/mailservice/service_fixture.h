@@ -7,11 +7,11 @@
 
 #include "devserver/server.h"
 #include "mailservice/mail_service.h"
-#include "notify/timers.h"
 #include "platform/fake/fake_badge.h"
 #include "platform/fake/fake_notifier.h"
 #include "platform/fake/fake_secret_backend.h"
 #include "platform/fake/fake_shell.h"
+#include "testsupport/manual_scheduler.h"
 
 namespace zem::mailservice::testing {
 
@@ -46,7 +46,7 @@ class ServiceTest : public ::testing::Test {
   std::shared_ptr<platform::FakeNotifier> notifier_;
   std::shared_ptr<platform::FakeBadge> badge_;
   // The watchers' timers fire only when a test says so.
-  std::shared_ptr<notify::ManualScheduler> timers_;
+  std::shared_ptr<zem::testing::ManualScheduler> timers_;
   absl::Time now_ = absl::FromUnixSeconds(1772442000);  // 2026-03-02T09:00:00Z
   std::unique_ptr<MailService> svc_;
   Context ctx_;

@@ -9,8 +9,7 @@
 #include "core/client/client.h"
 #include "core/common/context.h"
 #include "core/models/discussions.h"
-#include "discussions/discussion_watcher.h"
-#include "notify/inbox_watcher.h"
+#include "notify/watcher.h"
 
 namespace zem::mailservice {
 
@@ -20,8 +19,8 @@ struct Session {
   std::shared_ptr<client::Client> client;
   Context ctx;  // cancelling it is the session's stop
   // Both watch through the session's client and end with its context.
-  std::unique_ptr<notify::InboxWatcher> inboxWatch;
-  std::unique_ptr<discussions::DiscussionWatcher> discussionWatch;
+  std::unique_ptr<notify::Watcher> mailWatcher;
+  std::unique_ptr<notify::Watcher> discussionWatcher;
   // Guarded by the service lock.
   std::string me;
   std::optional<std::vector<models::DirectoryEntry>> directory;

@@ -7,8 +7,9 @@
 #include "core/client/sign_in.h"
 #include "core/common/unicode.h"
 #include "discussions/client_reads.h"
+#include "discussions/discussion_subject.h"
 #include "mailservice/mail_service.h"
-#include "notify/inbox_fetch.h"
+#include "notify/mail_subject.h"
 #include "platform/linux/secret_fallback_backend.h"
 #include "platform/user_dirs.h"
 
@@ -91,10 +92,11 @@ void MailService::open(const accounts::Account& account) {
   session->account = account;
   session->client = std::make_shared<client::Client>(account.ServerURL, store, platform_.http);
   session->me = account.Email;
-  session->inboxWatch = std::make_unique<notify::InboxWatcher>(
-      session->ctx, account, notify::InboxFetchFor(session->client), watcherHooks(), badge_);
-  session->discussionWatch = std::make_unique<discussions::DiscussionWatcher>(
-      session->ctx, account, discussions::DiscussionFetchFor(session->client), watcherHooks());
+  session->mailWatcher = std::make_unique<notify::Watcher>(
+      session->ctx, account, notify::MailSubject(notify::InboxFetchFor(session->client), badge_), watcherHooks());
+  session->discussionWatcher = std::make_unique<notify::Watcher>(
+      session->ctx, account, discussions::DiscussionSubject(discussions::DiscussionFetchFor(session->client)),
+      watcherHooks());
 
   std::string text = "Your session for " + account.Email + " has ended. Sign in again.";
   session->client->OnSignedOut(
@@ -115,14 +117,14 @@ void MailService::open(const accounts::Account& account) {
 
 void MailService::onStreamEvent(const std::shared_ptr<Session>& session, const client::StreamEvent& event) {
   if (event.Name == "connected") {
-    session->inboxWatch->watchInbox();
-    session->discussionWatch->watchDiscussions();
+    session->mailWatcher->schedule();
+    session->discussionWatcher->schedule();
   } else if (event.Name == "mailbox_update") {
     emit(kMailChanged, event.MailboxID);
-    session->inboxWatch->watchInbox();
+    session->mailWatcher->schedule();
   } else if (event.Name == "discussion_update") {
     emit(kDiscussionsChanged, "");
-    session->discussionWatch->watchDiscussions();
+    session->discussionWatcher->schedule();
   }
 }
 

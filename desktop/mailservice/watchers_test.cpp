@@ -33,8 +33,8 @@ class WatchersTest : public ServiceTest {
   void lookAgain() {
     auto session = svc_->current();
     ASSERT_TRUE(session.ok());
-    (*session)->inboxWatch->watchInbox();
-    (*session)->discussionWatch->watchDiscussions();
+    (*session)->mailWatcher->schedule();
+    (*session)->discussionWatcher->schedule();
     timers_->FireAll();
   }
 

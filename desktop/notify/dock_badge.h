@@ -5,7 +5,7 @@
 #include <mutex>
 #include <string>
 
-#include "notify/diagnostic_log.h"
+#include "core/common/log.h"
 #include "platform/badge_surface.h"
 
 namespace zem::notify {

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "core/client/client_test_support.h"
+#include "core/common/thread_scheduler.h"
+#include "notify/mail_subject.h"
 #include "platform/fake/fake_badge.h"
 #include "platform/fake/fake_notifier.h"
 
@@ -59,14 +61,14 @@ TEST(InboxFetchTest, TheWatcherOnRealTimersAnnouncesNewMailOnce) {
   hooks.notifier = slot;
   hooks.scheduler = scheduler;
   hooks.delay = absl::Milliseconds(5);
-  InboxWatcher watcher(session, {"acc-1", "me@example.com", "", f.server.url()}, InboxFetchFor(c), hooks,
-                       std::make_shared<DockBadge>(dock));
+  Watcher watcher(session, {"acc-1", "me@example.com", "", f.server.url()},
+                  MailSubject(InboxFetchFor(c), std::make_shared<DockBadge>(dock)), hooks);
 
-  watcher.watchInbox();
-  ASSERT_TRUE(testing::Eventually([&] { return watcher.watch().primed(); }));
-  watcher.watchInbox();
+  watcher.schedule();
+  ASSERT_TRUE(testing::Eventually([&] { return watcher.state().primed(); }));
+  watcher.schedule();
   ASSERT_TRUE(testing::Eventually([&] { return dock->Shown() == "1"; }));
-  watcher.watchInbox();
+  watcher.schedule();
   ASSERT_TRUE(testing::Eventually([&] { return reads.load() >= 3; }));
   session.Cancel();
   scheduler.reset();

@@ -4,7 +4,7 @@
 #include <mutex>
 #include <string>
 
-#include "notify/diagnostic_log.h"
+#include "core/common/log.h"
 #include "platform/notifier.h"
 
 namespace zem::notify {

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "core/common/context.h"
-#include "notify/diagnostic_log.h"
+#include "core/common/log.h"
 #include "notify/notifier_slot.h"
 #include "platform/notifier.h"
 

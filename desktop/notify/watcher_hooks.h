@@ -6,9 +6,9 @@
 
 #include <absl/time/time.h>
 
-#include "notify/diagnostic_log.h"
+#include "core/common/log.h"
+#include "core/common/scheduler.h"
 #include "notify/notifier_slot.h"
-#include "notify/timers.h"
 
 namespace zem::notify {
 
@@ -34,33 +34,5 @@ struct WatcherHooks {
   std::shared_ptr<Scheduler> scheduler;
   absl::Duration delay = kSettleDelay;
 };
-
-// A trailing debounce on a session's context: every Arm restarts one pending timer, so a burst of
-// calls closer together than the delay runs `fn` once, the delay after the last call. Nothing runs
-// once the context has ended. The callback gets the timer's context.
-class Debounce {
- public:
-  Debounce(Context ctx, std::shared_ptr<Scheduler> scheduler, absl::Duration delay,
-           std::function<void(const Context&)> fn);
-  ~Debounce();
-  Debounce(const Debounce&) = delete;
-  Debounce& operator=(const Debounce&) = delete;
-
-  void Arm();
-
- private:
-  Context ctx_;
-  std::shared_ptr<Scheduler> scheduler_;
-  absl::Duration delay_;
-  std::function<void(const Context&)> fn_;
-  std::mutex mu_;
-  std::unique_ptr<Timer> timer_;
-};
-
-// The debounce of a watcher whose core keeps `hooks`: takes the scheduler out of them first. A pending timer
-// holds the core, so a core that owned a scheduler which keeps its timers (as tests' manual one does) would
-// close a reference cycle.
-std::unique_ptr<Debounce> DebounceFor(const Context& ctx, WatcherHooks& hooks,
-                                      std::function<void(const Context&)> fn);
 
 }  // namespace zem::notify
