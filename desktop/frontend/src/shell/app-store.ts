@@ -216,7 +216,7 @@ export function createAppStore(): AppStoreHandle {
       composing: null,
       compose: (preset) => {
         composeKey += 1;
-        set({ composing: { key: composeKey, draft: emptyDraft(), threadIDs: [], attachments: [], ...preset } });
+        set({ composing: { key: composeKey, draft: emptyDraft(), threadIds: [], attachments: [], ...preset } });
       },
       closeCompose: () => set({ composing: null }),
       guarded: (call) => guardedCall(call, get().show),

@@ -36,7 +36,7 @@ export interface SearchRequest extends SearchOptions {
 export interface ComposeContext {
   key: number;
   draft: Draft;
-  threadIDs: string[];
+  threadIds: string[];
   attachments: PickedAttachment[];
   mode?: ReplyMode;
   original?: Message;
