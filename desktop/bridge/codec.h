@@ -21,13 +21,15 @@ struct Codec {
   static JSON encode(const T& v) requires models::Codable<T> { return models::ToJSON(v); }
 };
 
+// Named apart from models::Encode/Decode (which make and read JSON text): argument-dependent lookup
+// would otherwise pick the models' overloads for records and lists of records. Call them qualified.
 template <class T>
-Result<T> Decode(const JSON& value) {
+Result<T> FromWire(const JSON& value) {
   return Codec<T>::decode(value);
 }
 
 template <class T>
-JSON Encode(const T& value) {
+JSON ToWire(const T& value) {
   return Codec<T>::encode(value);
 }
 

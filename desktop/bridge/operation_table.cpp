@@ -1,8 +1,23 @@
 #include "bridge/operation_table.h"
 
+#include <algorithm>
+
 namespace zem::bridge {
 
 void OperationTable::AddHandler(std::string name, Handler handler) {
+  put(std::move(name), std::move(handler), std::nullopt);
+}
+
+void OperationTable::put(std::string name, Handler handler, std::optional<OperationShape> shape) {
+  auto at =
+      std::find_if(shapes_.begin(), shapes_.end(), [&](const OperationShape& s) { return s.name == name; });
+  if (!shape) {
+    if (at != shapes_.end()) shapes_.erase(at);
+  } else if (at != shapes_.end()) {
+    *at = std::move(*shape);
+  } else {
+    shapes_.push_back(std::move(*shape));
+  }
   ops_[std::move(name)] = std::move(handler);
 }
 

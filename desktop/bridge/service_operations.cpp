@@ -1,76 +1,109 @@
 #include "bridge/service_operations.h"
 
+#include "bridge/internal/shape_of.h"
+#include "notify/notification_clicked.h"
+
 namespace zem::bridge {
 
-void AddServiceOperations(OperationTable& t, mailservice::MailService& s) {
+namespace {
+
+// `s` is null for a table made only for its shapes.
+void addAll(OperationTable& t, mailservice::MailService* s) {
   using S = mailservice::MailService;
-  t.Add("State", &s, &S::State);
-  t.Add("SignIn", &s, &S::SignIn);
-  t.Add("VerifyCode", &s, &S::VerifyCode);
-  t.Add("SwitchAccount", &s, &S::SwitchAccount);
-  t.Add("SignOut", &s, &S::SignOut);
+  t.Add("State", s, &S::State);
+  t.Add("SignIn", s, &S::SignIn, {"server", "user", "password"});
+  t.Add("VerifyCode", s, &S::VerifyCode, {"server", "challenge", "code"});
+  t.Add("SwitchAccount", s, &S::SwitchAccount, {"id"});
+  t.Add("SignOut", s, &S::SignOut, {"id"});
 
-  t.Add("Meta", &s, &S::Meta);
-  t.Add("List", &s, &S::List);
-  t.Add("Group", &s, &S::Group);
+  t.Add("Meta", s, &S::Meta);
+  t.Add("List", s, &S::List, {"source", "offset", "limit"});
+  t.Add("Group", s, &S::Group, {"rows"});
 
-  t.Add("Thread", &s, &S::Thread);
-  t.Add("Message", &s, &S::Message);
-  t.Add("SplitQuoted", &s, &S::SplitQuoted);
-  t.Add("Move", &s, &S::Move);
-  t.Add("SetFlags", &s, &S::SetFlags);
-  t.Add("Remind", &s, &S::Remind);
-  t.Add("Reminders", &s, &S::Reminders);
-  t.Add("CancelReminder", &s, &S::CancelReminder);
-  t.Add("ApplyLabels", &s, &S::ApplyLabels);
-  t.Add("Contacts", &s, &S::Contacts);
-  t.Add("Person", &s, &S::Person);
-  t.Add("Avatar", &s, &S::Avatar);
-  t.Add("ReplyDraft", &s, &S::ReplyDraft);
-  t.Add("TimePresets", &s, &S::TimePresets);
-  t.Add("DescribeTime", &s, &S::DescribeTime);
+  t.Add("Thread", s, &S::Thread, {"mailbox", "subject"});
+  t.Add("Message", s, &S::Message, {"mailbox", "id"});
+  t.Add("SplitQuoted", s, &S::SplitQuoted, {"text"});
+  t.Add("Move", s, &S::Move, {"ids", "target"});
+  t.Add("SetFlags", s, &S::SetFlags, {"ids", "add", "remove"});
+  t.Add("Remind", s, &S::Remind, {"ids", "at"});
+  t.Add("Reminders", s, &S::Reminders);
+  t.Add("CancelReminder", s, &S::CancelReminder, {"id"});
+  t.Add("ApplyLabels", s, &S::ApplyLabels, {"ids", "add", "remove"});
+  t.Add("Contacts", s, &S::Contacts, {"query", "limit"});
+  t.Add("Person", s, &S::Person, {"address"});
+  t.Add("Avatar", s, &S::Avatar, {"address"});
+  t.Add("ReplyDraft", s, &S::ReplyDraft, {"message", "mode"});
+  t.Add("TimePresets", s, &S::TimePresets);
+  t.Add("DescribeTime", s, &S::DescribeTime, {"time"});
 
-  t.Add("Send", &s, &S::Send);
-  t.Add("ScheduledSends", &s, &S::ScheduledSends);
-  t.Add("CancelScheduledSend", &s, &S::CancelScheduledSend);
+  t.Add("Send", s, &S::Send, {"outgoing"});
+  t.Add("ScheduledSends", s, &S::ScheduledSends);
+  t.Add("CancelScheduledSend", s, &S::CancelScheduledSend, {"id"});
 
-  t.Add("ChooseAttachments", &s, &S::ChooseAttachments);
-  t.Add("SaveAttachment", &s, &S::SaveAttachment);
-  t.Add("OpenAttachment", &s, &S::OpenAttachment);
-  t.Add("OpenURL", &s, &S::OpenURL);
+  t.Add("ChooseAttachments", s, &S::ChooseAttachments);
+  t.Add("SaveAttachment", s, &S::SaveAttachment, {"mailbox", "id", "index", "filename"});
+  t.Add("OpenAttachment", s, &S::OpenAttachment, {"mailbox", "id", "index", "filename"});
+  t.Add("OpenURL", s, &S::OpenURL, {"url"});
 
-  t.Add("SearchChips", &s, &S::SearchChips);
-  t.Add("PartialSearch", &s, &S::PartialSearch);
-  t.Add("CompleteSearch", &s, &S::CompleteSearch);
-  t.Add("AppendSearchChip", &s, &S::AppendSearchChip);
-  t.Add("RecentSearches", &s, &S::RecentSearches);
-  t.Add("RecordSearch", &s, &S::RecordSearch);
-  t.Add("RemoveSearch", &s, &S::RemoveSearch);
+  t.Add("SearchChips", s, &S::SearchChips);
+  t.Add("PartialSearch", s, &S::PartialSearch, {"text"});
+  t.Add("CompleteSearch", s, &S::CompleteSearch, {"text", "operator", "address"});
+  t.Add("AppendSearchChip", s, &S::AppendSearchChip, {"chip", "text"});
+  t.Add("RecentSearches", s, &S::RecentSearches);
+  t.Add("RecordSearch", s, &S::RecordSearch, {"query"});
+  t.Add("RemoveSearch", s, &S::RemoveSearch, {"query"});
 
-  t.Add("NewVaskLink", &s, &S::NewVaskLink);
+  t.Add("NewVaskLink", s, &S::NewVaskLink);
 
-  t.Add("Events", &s, &S::Events);
-  t.Add("Event", &s, &S::Event);
-  t.Add("CreateEvent", &s, &S::CreateEvent);
-  t.Add("UpdateEvent", &s, &S::UpdateEvent);
-  t.Add("DeleteEvent", &s, &S::DeleteEvent);
+  t.Add("Events", s, &S::Events, {"from", "to"});
+  t.Add("Event", s, &S::Event, {"id"});
+  t.Add("CreateEvent", s, &S::CreateEvent, {"event"});
+  t.Add("UpdateEvent", s, &S::UpdateEvent, {"id", "event"});
+  t.Add("DeleteEvent", s, &S::DeleteEvent, {"id"});
 
-  t.Add("Discussions", &s, &S::Discussions);
-  t.Add("Discussion", &s, &S::Discussion);
-  t.Add("DiscussionMessage", &s, &S::DiscussionMessage);
-  t.Add("SaveDiscussionAttachment", &s, &S::SaveDiscussionAttachment);
-  t.Add("OpenDiscussionAttachment", &s, &S::OpenDiscussionAttachment);
-  t.Add("StartDiscussion", &s, &S::StartDiscussion);
-  t.Add("Comment", &s, &S::Comment);
-  t.Add("EditComment", &s, &S::EditComment);
-  t.Add("DeleteComment", &s, &S::DeleteComment);
-  t.Add("DiscussionDone", &s, &S::DiscussionDone);
-  t.Add("RemoveFromDiscussion", &s, &S::RemoveFromDiscussion);
-  t.Add("Directory", &s, &S::Directory);
+  t.Add("Discussions", s, &S::Discussions);
+  t.Add("Discussion", s, &S::Discussion, {"id"});
+  t.Add("DiscussionMessage", s, &S::DiscussionMessage, {"discussionId", "messageId"});
+  t.Add("SaveDiscussionAttachment", s, &S::SaveDiscussionAttachment,
+        {"discussionId", "messageId", "index", "filename"});
+  t.Add("OpenDiscussionAttachment", s, &S::OpenDiscussionAttachment,
+        {"discussionId", "messageId", "index", "filename"});
+  t.Add("StartDiscussion", s, &S::StartDiscussion, {"messageId", "body", "mentions"});
+  t.Add("Comment", s, &S::Comment, {"discussionId", "body", "mentions"});
+  t.Add("EditComment", s, &S::EditComment, {"discussionId", "commentId", "body", "mentions"});
+  t.Add("DeleteComment", s, &S::DeleteComment, {"discussionId", "commentId"});
+  t.Add("DiscussionDone", s, &S::DiscussionDone, {"discussionId", "done"});
+  t.Add("RemoveFromDiscussion", s, &S::RemoveFromDiscussion, {"discussionId", "userId"});
+  t.Add("Directory", s, &S::Directory);
+}
+
+}  // namespace
+
+void AddServiceOperations(OperationTable& t, mailservice::MailService& s) {
+  addAll(t, &s);
+}
+
+std::vector<OperationShape> ServiceOperationShapes() {
+  OperationTable t;
+  addAll(t, nullptr);
+  return t.Shapes();
+}
+
+std::vector<EventShape> ServiceEvents() {
+  using internal::kShape;
+  return {
+      {mailservice::kAccountsChanged, kShape<std::string>},
+      {mailservice::kMailChanged, kShape<std::string>},
+      {mailservice::kDiscussionsChanged, kShape<std::string>},
+      {notify::kMenu, kShape<std::string>},
+      {mailservice::kAttachmentsDropped, kShape<mailservice::DroppedAttachments>},
+      {notify::kNotificationOpen, kShape<models::MessageSummary>},
+      {notify::kNotificationDiscussion, kShape<std::string>},
+  };
 }
 
 Result<JSON> PickUploaded(mailservice::MailService& service, const std::vector<std::string>& paths) {
-  return Encode(service.pick(paths));
+  return bridge::ToWire(service.pick(paths));
 }
 
 }  // namespace zem::bridge
