@@ -24,3 +24,8 @@ format:
 
 clean:
 	rm -rf build
+
+# Rewrites the interface's generated bridge types from the C++ declarations; the build fails while they are stale.
+.PHONY: types
+types:
+	@cmake --preset release >/dev/null && cmake --build --preset release --target zem_wire_types_refresh
