@@ -1,39 +1,20 @@
 #include "core/accounts/credentials.h"
 
-#include <nlohmann/json.hpp>
+#include <utility>
+
+#include "core/models/json.h"
 
 namespace zem::accounts {
 
 std::string EncodeCredentials(const Credentials& creds) {
-  nlohmann::ordered_json j = nlohmann::ordered_json::object();
-  j["token"] = creds.Token;
-  if (!creds.RefreshToken.empty()) j["refresh_token"] = creds.RefreshToken;
-  // Replacing invalid UTF-8 keeps encoding from throwing; such a token could not be sent anyway.
-  return j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+  return models::Encode(creds);
 }
-
-namespace {
-
-// Absent and null read as empty text; any other non-string is a decoding failure.
-bool readString(const nlohmann::json& obj, const char* key, std::string& out) {
-  const auto it = obj.find(key);
-  if (it == obj.end() || it->is_null()) return true;
-  if (!it->is_string()) return false;
-  out = it->get<std::string>();
-  return true;
-}
-
-}  // namespace
 
 std::optional<Credentials> DecodeCredentials(std::string_view text) {
-  const auto j = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
-  if (j.is_discarded() || !j.is_object()) return std::nullopt;
-  Credentials creds;
-  if (!readString(j, "token", creds.Token) || !readString(j, "refresh_token", creds.RefreshToken)) {
-    return std::nullopt;
-  }
-  if (creds.Token.empty()) return std::nullopt;
-  return creds;
+  auto creds = models::Decode<Credentials>(text);
+  // Without an access token there is nothing to send, so the entry is as good as missing.
+  if (!creds.ok() || creds->Token.empty()) return std::nullopt;
+  return std::move(creds).value();
 }
 
 void MemoryCredentialStore::Clear() {

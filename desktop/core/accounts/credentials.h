@@ -4,6 +4,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
+
+#include "core/models/schema.h"
 
 namespace zem::accounts {
 
@@ -13,6 +16,11 @@ struct Credentials {
   std::string RefreshToken;  // may be empty
 
   bool operator==(const Credentials&) const = default;
+  static constexpr auto fields() {
+    using models::Key;
+    return std::tuple{Key("token", &Credentials::Token),
+                      Key("refresh_token", &Credentials::RefreshToken, models::kOpt)};
+  }
 };
 
 // {"token": …, "refresh_token": …} in that order; refresh_token left out when empty.

@@ -20,6 +20,7 @@ TEST(CredentialsTest, DecodeRoundTripsAndRefusesUnusableText) {
   EXPECT_EQ(DecodeCredentials(EncodeCredentials({"t", "r"})), (Credentials{"t", "r"}));
   EXPECT_EQ(DecodeCredentials(EncodeCredentials({"t", ""})), (Credentials{"t", ""}));
   EXPECT_EQ(DecodeCredentials(R"({"token":"t","refresh_token":null,"extra":1})"), (Credentials{"t", ""}));
+  EXPECT_EQ(DecodeCredentials(R"({"refresh_token":"r","token":"t"})"), (Credentials{"t", "r"}));
 
   const char* unusable[] = {
       "",
@@ -33,6 +34,7 @@ TEST(CredentialsTest, DecodeRoundTripsAndRefusesUnusableText) {
       R"({"token":null,"refresh_token":"r"})",
       R"({"token":42})",
       R"({"token":"t","refresh_token":7})",
+      R"({"token":"t"} trailing)",
   };
   for (const char* text : unusable) {
     EXPECT_EQ(DecodeCredentials(text), std::nullopt) << text;
