@@ -5,6 +5,7 @@
 #include "core/accounts/keyring_store.h"
 #include "core/client/api_error.h"
 #include "core/client/sign_in.h"
+#include "core/common/log.h"
 #include "core/common/unicode.h"
 #include "discussions/client_reads.h"
 #include "discussions/discussion_subject.h"
@@ -176,7 +177,7 @@ void MailService::devLogin() {
   size_t colon = before.find(':');
   if (colon == std::string::npos) return;
   auto result = SignIn(lifetime_, value.substr(at + 1), before.substr(0, colon), before.substr(colon + 1));
-  if (!result.ok()) platform::LogDiagnostic("dev login: " + result.error().message);
+  if (!result.ok()) LogLine("dev login: " + result.error().message);
 }
 
 }  // namespace zem::mailservice

@@ -1,27 +1,22 @@
 #pragma once
 
 #include <atomic>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <string_view>
 
 #include "platform/linux/secret_memory_backend.h"
+#include "core/common/log.h"
 #include "platform/secret_backend.h"
 
 namespace zem::platform {
-
-// Writes one diagnostic line to standard error with the local date and time in front.
-void LogDiagnostic(std::string_view line);
 
 // Uses `primary` until it reports that no secret service can be reached (an error of kind Network
 // or DeadlineExceeded); from then on, for the rest of the process, secrets live in memory, so that
 // signing in still works until the program quits. The switch is logged once.
 class FallbackSecretBackend final : public SecretBackend {
  public:
-  using Log = std::function<void(std::string_view line)>;
-
-  explicit FallbackSecretBackend(std::shared_ptr<SecretBackend> primary, Log log = LogDiagnostic);
+  explicit FallbackSecretBackend(std::shared_ptr<SecretBackend> primary, LogSink log = LogLine);
 
   Result<std::optional<std::string>> Get(std::string_view service, std::string_view account) override;
   Status Set(std::string_view service, std::string_view account, std::string_view secret) override;
@@ -34,7 +29,7 @@ class FallbackSecretBackend final : public SecretBackend {
   bool fellBack(const Error& err);
 
   std::shared_ptr<SecretBackend> primary_;
-  Log log_;
+  LogSink log_;
   MemorySecretBackend memory_;
   std::atomic<bool> inMemory_{false};
   std::once_flag logged_;

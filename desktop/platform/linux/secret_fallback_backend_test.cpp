@@ -11,7 +11,6 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
-using ::testing::MatchesRegex;
 
 class FallbackSecretBackendTest : public ::testing::Test {
  protected:
@@ -81,13 +80,6 @@ TEST_F(FallbackSecretBackendTest, TheLineNeverCarriesTheSecret) {
   ASSERT_TRUE(backend_.Set("svc", "acct", "eyJhbGciOi.very-secret").ok());
   ASSERT_EQ(lines_.size(), 1u);
   EXPECT_THAT(lines_[0], ::testing::Not(HasSubstr("very-secret")));
-}
-
-TEST(LogDiagnosticTest, WritesOneLineWithDateAndTimeInFront) {
-  ::testing::internal::CaptureStderr();
-  LogDiagnostic("keyring: no bus");
-  const std::string out = ::testing::internal::GetCapturedStderr();
-  EXPECT_THAT(out, MatchesRegex("[0-9]{4}/[0-9]{2}/[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} keyring: no bus\n"));
 }
 
 }  // namespace
