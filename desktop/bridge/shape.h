@@ -55,6 +55,7 @@ struct OperationShape {
   std::string name;
   std::vector<WireParameter> parameters;  // in order; the call's context is not one of them
   const WireType* result = nullptr;       // nullptr: the operation answers null
+  std::size_t namesGiven = 0;  // argument names given when it was added; one per parameter is right
 };
 
 struct EventShape {

@@ -26,11 +26,11 @@ class Writer {
 
   Result<std::string> Write() {
     for (const auto& op : d_.operations) {
-      for (std::size_t i = 0; i < op.parameters.size(); ++i) {
-        if (op.parameters[i].name.empty())
-          return Error::Invalid(op.name + " was added without a name for argument " + std::to_string(i + 1));
-        if (!reach(op.parameters[i].type, op.name)) return failure_;
-      }
+      if (op.namesGiven != op.parameters.size())
+        return Error::Invalid(op.name + " was added with " + std::to_string(op.namesGiven) +
+                              " argument names for " + std::to_string(op.parameters.size()) + " arguments");
+      for (const auto& p : op.parameters)
+        if (!reach(p.type, op.name)) return failure_;
       if (op.result && !reach(op.result, op.name)) return failure_;
     }
     for (const auto& e : d_.events)

@@ -18,7 +18,7 @@
 //   Result<std::string> ts = WriteTypeScript(d);
 //
 // Every record that an operation or event carries needs a name, and every name must be carried by
-// one; an operation added without parameter names is refused. Output depends only on the input.
+// one; an operation must have been added with one name per argument. Output depends only on the input.
 namespace zem::bridge {
 
 enum class Origin {

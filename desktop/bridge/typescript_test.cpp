@@ -131,6 +131,15 @@ export function operations<Options>(call: Caller<Options>) {
 }
 
 TEST_F(TypeScriptTest, RefusesDeclarationsItCannotNameFully) {
+  // Adds an operation of one argument, registered with `names`.
+  auto withShout = [](std::vector<std::string> names) {
+    return [names](WireDeclarations& w) {
+      OperationTable t;
+      t.Add(
+          "Shout", [](std::string s) { return s; }, names);
+      w.operations.push_back(t.Shapes()[0]);
+    };
+  };
   struct Case {
     std::string what;
     std::function<void(WireDeclarations&)> change;
@@ -143,13 +152,10 @@ TEST_F(TypeScriptTest, RefusesDeclarationsItCannotNameFully) {
        "Unused is named but no operation or event carries it"},
       {"two records under one name", [](WireDeclarations& w) { w.records[2].name = "Note"; },
        "two records are named Note"},
-      {"an operation without parameter names",
-       [](WireDeclarations& w) {
-         OperationTable t;
-         t.Add("Shout", [](std::string s) { return s; });
-         w.operations.push_back(t.Shapes()[0]);
-       },
-       "Shout was added without a name for argument 1"},
+      {"an operation without argument names", withShout({}),
+       "Shout was added with 0 argument names for 1 arguments"},
+      {"more argument names than arguments", withShout({"text", "volume"}),
+       "Shout was added with 2 argument names for 1 arguments"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

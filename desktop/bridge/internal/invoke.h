@@ -164,11 +164,11 @@ std::vector<const WireType*> parameterShapes(std::tuple<A...>*) {
   return {kShape<std::remove_cvref_t<A>>...};
 }
 
-// `names` holds one name per argument, or none at all.
+// `names` should hold one name per argument; the generator of the interface's types refuses any other count.
 template <class Sig>
 OperationShape describe(std::string name, std::vector<std::string> names) {
   using Args = typename Decoded<typename Sig::Args>::type;
-  OperationShape shape{std::move(name), {}, resultShape<typename Sig::Return>()};
+  OperationShape shape{std::move(name), {}, resultShape<typename Sig::Return>(), names.size()};
   auto types = parameterShapes(static_cast<Args*>(nullptr));
   for (std::size_t i = 0; i < types.size(); ++i)
     shape.parameters.push_back({i < names.size() ? std::move(names[i]) : std::string(), types[i]});
