@@ -1,12 +1,16 @@
 #include "notify/watcher.h"
 
-#include <map>
+#include <atomic>
+#include <functional>
 #include <mutex>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "core/client/client_test_support.h"
+#include "core/common/thread_scheduler.h"
 #include "core/models/json.h"
+#include "discussions/client_reads.h"
 #include "discussions/discussion_subject.h"
 #include "notify/mail_subject.h"
 #include "platform/fake/fake_badge.h"
@@ -301,7 +305,7 @@ TEST(WatchSubjectTest, EachSubjectAnnouncesItsNewsOnce) {
     bool several;
     std::string title;
     std::string body;
-    std::map<std::string, std::string> data;  // "message" is checked for presence only
+    platform::NotificationData data;  // "message" is checked for presence only
     std::vector<std::string> dock;
   };
   const Case cases[] = {
@@ -406,10 +410,86 @@ TEST(WatchSubjectTest, EachSubjectAnnouncesItsNewsOnce) {
     EXPECT_EQ(sent[0].title, c.title) << c.name;
     EXPECT_EQ(sent[0].body, c.body) << c.name;
     EXPECT_EQ(sent[0].thread_id, "acc-1") << c.name;
-    std::map<std::string, std::string> data(sent[0].data.begin(), sent[0].data.end());
+    platform::NotificationData data = sent[0].data;
     if (data.contains("message") && c.data.contains("message")) data["message"] = "";
     EXPECT_EQ(data, c.data) << c.name;
     EXPECT_EQ(rig.dock->Calls(), c.dock) << c.name;
+  }
+}
+
+// The whole road on real timers for each subject: a settled burst reads the list over the session's
+// client, and the news is announced once.
+TEST(WatchSubjectTest, OnRealTimersEachSubjectAnnouncesItsNewsOnce) {
+  struct Case {
+    const char* name;
+    const char* path;
+    // The answer to the n-th read; the first one is learned, every later one holds the same news.
+    std::function<std::string(int n)> answer;
+    std::function<WatchSubject(std::shared_ptr<client::Client>, std::shared_ptr<DockBadge>)> subject;
+    std::string title;
+    std::string body;
+    std::optional<std::string> shown;
+  };
+  const Case cases[] = {
+      {"mail", "/api/mailboxes/INBOX/messages",
+       [](int n) -> std::string {
+         if (n == 0) return R"({"messages":[]})";
+         return R"({"messages":[{"id":"m1","uid":1,"from":"Ann Lee <ann@example.com>","subject":"Hi","flags":[]}]})";
+       },
+       [](std::shared_ptr<client::Client> c, std::shared_ptr<DockBadge> badge) {
+         return MailSubject(InboxFetchFor(std::move(c)), std::move(badge));
+       },
+       "Ann Lee", "Hi", "1"},
+      {"discussion comments", "/api/discussions",
+       [](int n) -> std::string {
+         std::string stamp = n == 0 ? "2026-03-02T09:00:00Z" : "2026-03-02T09:05:00Z";
+         return R"({"discussions":[{"id":"d1","subject":"Budget","is_owner":false,
+           "owner":{"id":"u","email":"ann@example.com"},"in_inbox":true,"unread":true,"comment_count":2,
+           "last_comment_at":")" +
+                stamp + R"(","latest_comment":{"body":"Agreed","created_at":")" + stamp +
+                R"(","author":{"id":"u","email":"ann@example.com","display_name":"Ann Lee"}}}]})";
+       },
+       [](std::shared_ptr<client::Client> c, std::shared_ptr<DockBadge>) {
+         return discussions::DiscussionSubject(discussions::DiscussionFetchFor(std::move(c)));
+       },
+       "Ann Lee", "Budget\nAgreed", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    testing::ClientFixture f;
+    std::atomic<int> reads{0};
+    f.server.on("GET", c.path, [&](const testing::RecordedRequest&) {
+      return testing::Reply::Json(200, c.answer(reads++));
+    });
+    std::shared_ptr<client::Client> client = std::move(f.client);
+    auto notifier = std::make_shared<platform::FakeNotifier>();
+    auto slot = std::make_shared<NotifierSlot>();
+    slot->Set(notifier);
+    auto dock = std::make_shared<platform::FakeBadge>();
+    auto scheduler = std::make_shared<ThreadScheduler>();
+    Context session = Context().WithCancel();
+
+    WatcherHooks hooks;
+    hooks.ownAddress = [] { return std::string("me@example.com"); };
+    hooks.notifier = slot;
+    hooks.scheduler = scheduler;
+    hooks.delay = absl::Milliseconds(5);
+    Watcher watcher(session, {"acc-1", "me@example.com", "", f.server.url()},
+                    c.subject(client, std::make_shared<DockBadge>(dock)), hooks);
+
+    watcher.schedule();
+    ASSERT_TRUE(testing::Eventually([&] { return watcher.state().primed(); })) << c.name;
+    watcher.schedule();
+    ASSERT_TRUE(testing::Eventually([&] { return !notifier->Sent().empty(); })) << c.name;
+    watcher.schedule();
+    ASSERT_TRUE(testing::Eventually([&] { return reads.load() >= 3; })) << c.name;
+    session.Cancel();
+    scheduler.reset();  // joins: every check has ended
+
+    auto sent = notifier->Sent();
+    ASSERT_EQ(sent.size(), 1u) << c.name;
+    EXPECT_EQ(sent[0].title, c.title) << c.name;
+    EXPECT_EQ(sent[0].body, c.body) << c.name;
+    EXPECT_EQ(dock->Shown(), c.shown) << c.name;
   }
 }
 
