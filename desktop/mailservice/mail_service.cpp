@@ -3,14 +3,13 @@
 #include <cstdlib>
 #include <utility>
 
+#include "core/accounts/memory_secret_backend.h"
 #include "core/client/api_error.h"
 #include "core/common/env.h"
 #include "core/common/thread_scheduler.h"
 #include "core/common/unicode.h"
 #include "notify/notification_clicked.h"
 #include "notify/start_notifications.h"
-#include "platform/linux/secret_fallback_backend.h"
-#include "platform/linux/secret_memory_backend.h"
 #include "platform/user_dirs.h"
 #include "zem/build_settings.h"
 
@@ -21,7 +20,7 @@ Result<std::unique_ptr<MailService>> NewMailService(Platform platform) {
   if (!dir.ok()) return std::move(dir).error();
   auto registry = accounts::OpenRegistry(*dir + "/accounts.json");
   if (!registry.ok()) return std::move(registry).error();
-  if (!platform.secrets) platform.secrets = std::make_shared<platform::MemorySecretBackend>();
+  if (!platform.secrets) platform.secrets = std::make_shared<accounts::MemorySecretBackend>();
   if (!platform.http) platform.http = client::TransferEngine::Process();
   return std::unique_ptr<MailService>(new MailService(std::move(registry).value(), std::move(platform)));
 }

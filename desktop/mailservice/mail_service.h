@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/accounts/registry.h"
+#include "core/accounts/secret_backend.h"
 #include "core/client/client.h"
 #include "core/client/sign_in.h"
 #include "core/client/transfer_engine.h"
@@ -39,7 +40,6 @@
 #include "notify/watcher_hooks.h"
 #include "platform/badge_surface.h"
 #include "platform/notifier.h"
-#include "platform/secret_backend.h"
 #include "platform/shell.h"
 
 namespace zem::mailservice {
@@ -53,7 +53,7 @@ inline constexpr const char* kAttachmentsDropped = "attachments:dropped";
 // means events are dropped and dialogs fail, no secrets means tokens live in memory only.
 struct Platform {
   std::shared_ptr<platform::Shell> shell;
-  std::shared_ptr<platform::SecretBackend> secrets;
+  std::shared_ptr<accounts::SecretBackend> secrets;
   std::shared_ptr<platform::Notifier> notifier;
   std::shared_ptr<platform::BadgeSurface> badge;
   std::shared_ptr<client::TransferEngine> http;  // the process's engine when empty

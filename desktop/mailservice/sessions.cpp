@@ -94,7 +94,8 @@ void MailService::open(const accounts::Account& account) {
   session->client = std::make_shared<client::Client>(account.ServerURL, store, platform_.http);
   session->me = account.Email;
   session->mailWatcher = std::make_unique<notify::Watcher>(
-      session->ctx, account, notify::MailSubject(notify::InboxFetchFor(session->client), badge_), watcherHooks());
+      session->ctx, account, notify::MailSubject(notify::InboxFetchFor(session->client), badge_),
+      watcherHooks());
   session->discussionWatcher = std::make_unique<notify::Watcher>(
       session->ctx, account, discussions::DiscussionSubject(discussions::DiscussionFetchFor(session->client)),
       watcherHooks());

@@ -4,7 +4,7 @@
 
 namespace zem::accounts {
 
-KeyringStore::KeyringStore(std::shared_ptr<platform::SecretBackend> backend, std::string accountID)
+KeyringStore::KeyringStore(std::shared_ptr<SecretBackend> backend, std::string accountID)
     : backend_(std::move(backend)), accountID_(std::move(accountID)) {}
 
 // Store failures are deliberately dropped: a store that cannot work behaves as if it held nothing.

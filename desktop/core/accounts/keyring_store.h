@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/accounts/credentials.h"
-#include "platform/secret_backend.h"
+#include "core/accounts/secret_backend.h"
 
 namespace zem::accounts {
 
@@ -16,7 +16,7 @@ inline constexpr std::string_view kCredentialService = "email.zem.mail.session";
 // for the same account reach the same entry. Safe to use from any thread; the backend serialises.
 class KeyringStore final : public CredentialStore {
  public:
-  KeyringStore(std::shared_ptr<platform::SecretBackend> backend, std::string accountID);
+  KeyringStore(std::shared_ptr<SecretBackend> backend, std::string accountID);
 
   void Clear() override;
   std::optional<Credentials> Load() override;
@@ -26,7 +26,7 @@ class KeyringStore final : public CredentialStore {
   static constexpr std::string_view Service() { return kCredentialService; }
 
  private:
-  std::shared_ptr<platform::SecretBackend> backend_;
+  std::shared_ptr<SecretBackend> backend_;
   std::string accountID_;
 };
 

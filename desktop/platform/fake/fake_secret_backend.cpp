@@ -7,7 +7,7 @@ Result<std::optional<std::string>> FakeSecretBackend::Get(std::string_view servi
   std::lock_guard lock(mu_);
   ++calls_;
   if (failure_) return *failure_;
-  const auto it = entries_.find(SecretTargetName(service, account));
+  const auto it = entries_.find(accounts::SecretTargetName(service, account));
   if (it == entries_.end()) return std::optional<std::string>();
   return std::optional<std::string>(it->second);
 }
@@ -16,7 +16,7 @@ Status FakeSecretBackend::Set(std::string_view service, std::string_view account
   std::lock_guard lock(mu_);
   ++calls_;
   if (failure_) return *failure_;
-  entries_[SecretTargetName(service, account)] = std::string(secret);
+  entries_[accounts::SecretTargetName(service, account)] = std::string(secret);
   return OkStatus();
 }
 
@@ -24,7 +24,7 @@ Status FakeSecretBackend::Delete(std::string_view service, std::string_view acco
   std::lock_guard lock(mu_);
   ++calls_;
   if (failure_) return *failure_;
-  entries_.erase(SecretTargetName(service, account));
+  entries_.erase(accounts::SecretTargetName(service, account));
   return OkStatus();
 }
 

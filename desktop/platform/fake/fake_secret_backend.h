@@ -5,12 +5,12 @@
 #include <optional>
 #include <string>
 
-#include "platform/secret_backend.h"
+#include "core/accounts/secret_backend.h"
 
 namespace zem::platform {
 
 // A SecretBackend for tests: entries in memory, keyed by target name, with injectable failures.
-class FakeSecretBackend final : public SecretBackend {
+class FakeSecretBackend final : public accounts::SecretBackend {
  public:
   Result<std::optional<std::string>> Get(std::string_view service, std::string_view account) override;
   Status Set(std::string_view service, std::string_view account, std::string_view secret) override;

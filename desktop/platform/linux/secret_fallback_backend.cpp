@@ -6,11 +6,16 @@
 #include <string>
 #include <utility>
 
+#include "core/common/log.h"
 #include "platform/linux/secret_service_backend.h"
 
 namespace zem::platform {
 
-FallbackSecretBackend::FallbackSecretBackend(std::shared_ptr<SecretBackend> primary, LogSink log)
+void LogDiagnostic(std::string_view line) {
+  LogLine(line);
+}
+
+FallbackSecretBackend::FallbackSecretBackend(std::shared_ptr<accounts::SecretBackend> primary, Log log)
     : primary_(std::move(primary)), log_(std::move(log)) {}
 
 bool FallbackSecretBackend::fellBack(const Error& err) {
@@ -48,7 +53,7 @@ Status FallbackSecretBackend::Delete(std::string_view service, std::string_view 
   return memory_.Delete(service, account);
 }
 
-std::shared_ptr<SecretBackend> NewSystemSecretBackend() {
+std::shared_ptr<accounts::SecretBackend> NewSystemSecretBackend() {
   return std::make_shared<FallbackSecretBackend>(std::make_shared<SecretServiceBackend>());
 }
 

@@ -5,8 +5,8 @@
 #include <mutex>
 #include <string_view>
 
-#include "platform/linux/secret_memory_backend.h"
 #include "core/common/log.h"
+#include "platform/linux/secret_memory_backend.h"
 #include "platform/secret_backend.h"
 
 namespace zem::platform {

@@ -119,7 +119,7 @@ gboolean startCall(gpointer data) {
                              "account", account, nullptr);
       break;
     case Op::Set: {
-      const std::string label = SecretTargetName(call->service, call->account);
+      const std::string label = accounts::SecretTargetName(call->service, call->account);
       secret_password_store(credentialSchema(), SECRET_COLLECTION_DEFAULT, label.c_str(),
                             call->secret.c_str(), call->cancellable, onStore, ref, "service", service,
                             "account", account, nullptr);

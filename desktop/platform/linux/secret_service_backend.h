@@ -3,7 +3,7 @@
 #include <chrono>
 #include <memory>
 
-#include "platform/secret_backend.h"
+#include "core/accounts/secret_backend.h"
 
 namespace zem::platform {
 
@@ -18,7 +18,7 @@ inline constexpr std::chrono::milliseconds kSecretServiceTimeLimit{5000};
 // while the caller waits at most `limit`. A bus or service that cannot be reached fails at once with
 // ErrorKind::Network, a call without an answer in time with ErrorKind::DeadlineExceeded, and the
 // service's own refusals (a locked collection, say) with ErrorKind::Failed.
-class SecretServiceBackend final : public SecretBackend {
+class SecretServiceBackend final : public accounts::SecretBackend {
  public:
   explicit SecretServiceBackend(std::chrono::milliseconds limit = kSecretServiceTimeLimit);
   ~SecretServiceBackend() override;

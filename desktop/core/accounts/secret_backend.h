@@ -6,10 +6,10 @@
 
 #include "core/common/result.h"
 
-namespace zem::platform {
+namespace zem::accounts {
 
 // The operating system's store of generic secrets, one entry per (service, account) pair.
-// Header-only so that zem_core can depend on the interface without linking any platform library.
+// Each platform implements it; zem_core and the service see only this header.
 class SecretBackend {
  public:
   virtual ~SecretBackend() = default;
@@ -30,4 +30,4 @@ inline std::string SecretTargetName(std::string_view service, std::string_view a
   return name;
 }
 
-}  // namespace zem::platform
+}  // namespace zem::accounts

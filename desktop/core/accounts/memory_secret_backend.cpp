@@ -1,6 +1,6 @@
-#include "platform/linux/secret_memory_backend.h"
+#include "core/accounts/memory_secret_backend.h"
 
-namespace zem::platform {
+namespace zem::accounts {
 
 Result<std::optional<std::string>> MemorySecretBackend::Get(std::string_view service,
                                                             std::string_view account) {
@@ -22,4 +22,4 @@ Status MemorySecretBackend::Delete(std::string_view service, std::string_view ac
   return OkStatus();
 }
 
-}  // namespace zem::platform
+}  // namespace zem::accounts

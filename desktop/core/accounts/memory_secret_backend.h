@@ -5,9 +5,9 @@
 #include <string>
 #include <utility>
 
-#include "platform/secret_backend.h"
+#include "core/accounts/secret_backend.h"
 
-namespace zem::platform {
+namespace zem::accounts {
 
 // Secrets kept in this process only; they are gone when it quits.
 class MemorySecretBackend final : public SecretBackend {
@@ -21,4 +21,4 @@ class MemorySecretBackend final : public SecretBackend {
   std::map<std::pair<std::string, std::string>, std::string, std::less<>> entries_;
 };
 
-}  // namespace zem::platform
+}  // namespace zem::accounts
