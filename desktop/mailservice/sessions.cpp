@@ -11,7 +11,6 @@
 #include "discussions/discussion_subject.h"
 #include "mailservice/mail_service.h"
 #include "notify/mail_subject.h"
-#include "platform/linux/secret_fallback_backend.h"
 #include "platform/user_dirs.h"
 
 namespace zem::mailservice {

@@ -5,18 +5,18 @@
 #include <mutex>
 #include <string_view>
 
+#include "core/accounts/memory_secret_backend.h"
+#include "core/accounts/secret_backend.h"
 #include "core/common/log.h"
-#include "platform/linux/secret_memory_backend.h"
-#include "platform/secret_backend.h"
 
 namespace zem::platform {
 
 // Uses `primary` until it reports that no secret service can be reached (an error of kind Network
 // or DeadlineExceeded); from then on, for the rest of the process, secrets live in memory, so that
 // signing in still works until the program quits. The switch is logged once.
-class FallbackSecretBackend final : public SecretBackend {
+class FallbackSecretBackend final : public accounts::SecretBackend {
  public:
-  explicit FallbackSecretBackend(std::shared_ptr<SecretBackend> primary, LogSink log = LogLine);
+  explicit FallbackSecretBackend(std::shared_ptr<accounts::SecretBackend> primary, LogSink log = LogLine);
 
   Result<std::optional<std::string>> Get(std::string_view service, std::string_view account) override;
   Status Set(std::string_view service, std::string_view account, std::string_view secret) override;
@@ -28,14 +28,14 @@ class FallbackSecretBackend final : public SecretBackend {
   // True when `err` means the primary cannot serve; switches to memory the first time.
   bool fellBack(const Error& err);
 
-  std::shared_ptr<SecretBackend> primary_;
+  std::shared_ptr<accounts::SecretBackend> primary_;
   LogSink log_;
-  MemorySecretBackend memory_;
+  accounts::MemorySecretBackend memory_;
   std::atomic<bool> inMemory_{false};
   std::once_flag logged_;
 };
 
 // The backend the program uses on Linux: the Secret Service over D-Bus, with the in-memory fallback.
-std::shared_ptr<SecretBackend> NewSystemSecretBackend();
+std::shared_ptr<accounts::SecretBackend> NewSystemSecretBackend();
 
 }  // namespace zem::platform
