@@ -6,16 +6,11 @@
 #include <string>
 #include <utility>
 
-#include "core/common/log.h"
 #include "platform/linux/secret_service_backend.h"
 
 namespace zem::platform {
 
-void LogDiagnostic(std::string_view line) {
-  LogLine(line);
-}
-
-FallbackSecretBackend::FallbackSecretBackend(std::shared_ptr<accounts::SecretBackend> primary, Log log)
+FallbackSecretBackend::FallbackSecretBackend(std::shared_ptr<accounts::SecretBackend> primary, LogSink log)
     : primary_(std::move(primary)), log_(std::move(log)) {}
 
 bool FallbackSecretBackend::fellBack(const Error& err) {
