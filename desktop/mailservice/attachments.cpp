@@ -106,11 +106,11 @@ Status MailService::openFile(const Context& ctx, const std::string& name, const 
 }
 
 Status MailService::download(const Context&, const std::string& destination, const FetchStep& fetch) {
-  auto session = current();
-  if (!session.ok()) return std::move(session).error();
-  auto bytes = fetch(*(*session)->client);
-  if (!bytes.ok()) return std::move(bytes).error();
-  return platform::WriteFileOwnerOnly(destination, *bytes);
+  return withSession([&](Session& session) -> Status {
+    auto bytes = fetch(*session.client);
+    if (!bytes.ok()) return std::move(bytes).error();
+    return platform::WriteFileOwnerOnly(destination, *bytes);
+  });
 }
 
 Result<std::string> MailService::SaveAttachment(const Context& ctx, const std::string& mailbox,

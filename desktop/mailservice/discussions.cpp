@@ -8,22 +8,17 @@
 namespace zem::mailservice {
 
 Result<std::vector<models::DiscussionSummary>> MailService::Discussions(const Context& ctx) {
-  auto session = current();
-  if (!session.ok()) return std::move(session).error();
-  return discussions::InboxDiscussions(*(*session)->client, ctx);
+  return withSession([&](Session& session) { return discussions::InboxDiscussions(*session.client, ctx); });
 }
 
 Result<models::Discussion> MailService::Discussion(const Context& ctx, const std::string& id) {
-  auto session = current();
-  if (!session.ok()) return std::move(session).error();
-  return discussions::Discussion(*(*session)->client, ctx, id);
+  return withSession([&](Session& session) { return discussions::Discussion(*session.client, ctx, id); });
 }
 
 Result<models::Message> MailService::DiscussionMessage(const Context& ctx, const std::string& id,
                                                        const std::string& message) {
-  auto session = current();
-  if (!session.ok()) return std::move(session).error();
-  return discussions::DiscussionMessage(*(*session)->client, ctx, id, message);
+  return withSession(
+      [&](Session& session) { return discussions::DiscussionMessage(*session.client, ctx, id, message); });
 }
 
 Result<std::string> MailService::SaveDiscussionAttachment(const Context& ctx, const std::string& id,
@@ -45,58 +40,55 @@ Status MailService::OpenDiscussionAttachment(const Context& ctx, const std::stri
 Result<models::Discussion> MailService::StartDiscussion(const Context& ctx, const std::string& message,
                                                         const std::string& body,
                                                         const std::vector<std::string>& mentions) {
-  auto session = current();
-  if (!session.ok()) return std::move(session).error();
-  return discussions::StartDiscussion(*(*session)->client, ctx, message, body, mentions);
+  return withSession([&](Session& session) {
+    return discussions::StartDiscussion(*session.client, ctx, message, body, mentions);
+  });
 }
 
 Result<models::Discussion> MailService::Comment(const Context& ctx, const std::string& id,
                                                 const std::string& body,
                                                 const std::vector<std::string>& mentions) {
-  auto session = current();
-  if (!session.ok()) return std::move(session).error();
-  return discussions::PostComment(*(*session)->client, ctx, id, body, mentions);
+  return withSession(
+      [&](Session& session) { return discussions::PostComment(*session.client, ctx, id, body, mentions); });
 }
 
 Result<models::Discussion> MailService::EditComment(const Context& ctx, const std::string& id,
                                                     const std::string& comment, const std::string& body,
                                                     const std::vector<std::string>& mentions) {
-  auto session = current();
-  if (!session.ok()) return std::move(session).error();
-  return discussions::EditComment(*(*session)->client, ctx, id, comment, body, mentions);
+  return withSession([&](Session& session) {
+    return discussions::EditComment(*session.client, ctx, id, comment, body, mentions);
+  });
 }
 
 Status MailService::DeleteComment(const Context& ctx, const std::string& id, const std::string& comment) {
-  auto session = current();
-  if (!session.ok()) return std::move(session).error();
-  return discussions::DeleteComment(*(*session)->client, ctx, id, comment);
+  return withSession(
+      [&](Session& session) { return discussions::DeleteComment(*session.client, ctx, id, comment); });
 }
 
 Status MailService::DiscussionDone(const Context& ctx, const std::string& id, bool done) {
-  auto session = current();
-  if (!session.ok()) return std::move(session).error();
-  return discussions::SetDiscussionDone(*(*session)->client, ctx, id, done);
+  return withSession(
+      [&](Session& session) { return discussions::SetDiscussionDone(*session.client, ctx, id, done); });
 }
 
 Status MailService::RemoveFromDiscussion(const Context& ctx, const std::string& id,
                                          const std::string& member) {
-  auto session = current();
-  if (!session.ok()) return std::move(session).error();
-  return discussions::RemoveDiscussionMember(*(*session)->client, ctx, id, member);
+  return withSession([&](Session& session) {
+    return discussions::RemoveDiscussionMember(*session.client, ctx, id, member);
+  });
 }
 
 Result<std::vector<models::DirectoryEntry>> MailService::Directory(const Context& ctx) {
-  auto session = current();
-  if (!session.ok()) return std::move(session).error();
-  {
+  return withSession([&](Session& session) -> Result<std::vector<models::DirectoryEntry>> {
+    {
+      std::lock_guard lk(mu_);
+      if (session.directory) return *session.directory;
+    }
+    auto entries = discussions::Directory(*session.client, ctx);
+    if (!entries.ok()) return std::move(entries).error();
     std::lock_guard lk(mu_);
-    if ((*session)->directory) return *(*session)->directory;
-  }
-  auto entries = discussions::Directory(*(*session)->client, ctx);
-  if (!entries.ok()) return std::move(entries).error();
-  std::lock_guard lk(mu_);
-  (*session)->directory = *entries;
-  return std::move(entries).value();
+    session.directory = *entries;
+    return std::move(entries).value();
+  });
 }
 
 }  // namespace zem::mailservice

@@ -99,62 +99,62 @@ std::future<void> readInto(T& field, std::optional<Error>& err, Read read) {
 }  // namespace
 
 Result<mailservice::Meta> MailService::Meta(const Context& ctx) {
-  auto session = current();
-  if (!session.ok()) return std::move(session).error();
-  client::Client& c = *(*session)->client;
-  mailservice::Meta meta;
-  std::optional<Error> errs[3];
-  // Each task owns one field and one error slot; nothing is read before all three are joined.
-  auto user = readInto(meta.User, errs[0], [&] { return c.Me(ctx); });
-  auto labels = readInto(meta.Labels, errs[1], [&] { return api::Labels(c, ctx); });
-  auto mailboxes = readInto(meta.Mailboxes, errs[2], [&] { return api::Mailboxes(c, ctx); });
-  user.wait();
-  labels.wait();
-  mailboxes.wait();
-  for (auto& e : errs) {
-    if (e) return *e;
-  }
-  if (!meta.User.Email.empty()) {
-    std::lock_guard lk(mu_);
-    if (session_ == *session) session_->me = meta.User.Email;
-  }
-  return meta;
+  return withSession([&](Session& session) -> Result<mailservice::Meta> {
+    client::Client& c = *session.client;
+    mailservice::Meta meta;
+    std::optional<Error> errs[3];
+    // Each task owns one field and one error slot; nothing is read before all three are joined.
+    auto user = readInto(meta.User, errs[0], [&] { return c.Me(ctx); });
+    auto labels = readInto(meta.Labels, errs[1], [&] { return api::Labels(c, ctx); });
+    auto mailboxes = readInto(meta.Mailboxes, errs[2], [&] { return api::Mailboxes(c, ctx); });
+    user.wait();
+    labels.wait();
+    mailboxes.wait();
+    for (auto& e : errs) {
+      if (e) return *e;
+    }
+    if (!meta.User.Email.empty()) {
+      std::lock_guard lk(mu_);
+      if (session_.get() == &session) session_->me = meta.User.Email;
+    }
+    return meta;
+  });
 }
 
 Result<ListPage> MailService::List(const Context& ctx, const Source& source, int64_t offset, int64_t limit) {
-  auto session = current();
-  if (!session.ok()) return std::move(session).error();
-  client::Client& c = *(*session)->client;
-  if (source.Kind == "inbox") {
-    auto page = api::Messages(c, ctx, "INBOX", offset, limit, "Sent");
-    if (!page.ok()) return std::move(page).error();
-    return fromPage(std::move(page).value(), "INBOX");
-  }
-  if (source.Kind == "folder") {
-    std::string peer = source.Name == "Sent" ? "INBOX" : source.Name == "INBOX" ? "Sent" : "";
-    auto page = api::Messages(c, ctx, source.Name, offset, limit, peer);
-    if (!page.ok()) return std::move(page).error();
-    return fromPage(std::move(page).value(), source.Name);
-  }
-  if (source.Kind == "label") {
-    auto page = api::LabelMessages(c, ctx, source.ID, offset, limit);
-    if (!page.ok()) return std::move(page).error();
-    ListPage out;
-    out.OwnCount = static_cast<int64_t>(page->Messages.size());
-    out.Count = page->Count;
-    out.Rows = std::move(page->Messages);
-    return out;
-  }
-  if (source.Kind == "search") {
-    auto page = api::Search(c, ctx, source.Query, offset, limit);
-    if (!page.ok()) return std::move(page).error();
-    ListPage out;
-    out.OwnCount = static_cast<int64_t>(page->Messages.size());
-    out.Count = page->Count;
-    out.Rows = std::move(page->Messages);
-    return out;
-  }
-  return Error::Invalid("unknown list " + quoteText(source.Kind));
+  return withSession([&](Session& session) -> Result<ListPage> {
+    client::Client& c = *session.client;
+    if (source.Kind == "inbox") {
+      auto page = api::Messages(c, ctx, "INBOX", offset, limit, "Sent");
+      if (!page.ok()) return std::move(page).error();
+      return fromPage(std::move(page).value(), "INBOX");
+    }
+    if (source.Kind == "folder") {
+      std::string peer = source.Name == "Sent" ? "INBOX" : source.Name == "INBOX" ? "Sent" : "";
+      auto page = api::Messages(c, ctx, source.Name, offset, limit, peer);
+      if (!page.ok()) return std::move(page).error();
+      return fromPage(std::move(page).value(), source.Name);
+    }
+    if (source.Kind == "label") {
+      auto page = api::LabelMessages(c, ctx, source.ID, offset, limit);
+      if (!page.ok()) return std::move(page).error();
+      ListPage out;
+      out.OwnCount = static_cast<int64_t>(page->Messages.size());
+      out.Count = page->Count;
+      out.Rows = std::move(page->Messages);
+      return out;
+    }
+    if (source.Kind == "search") {
+      auto page = api::Search(c, ctx, source.Query, offset, limit);
+      if (!page.ok()) return std::move(page).error();
+      ListPage out;
+      out.OwnCount = static_cast<int64_t>(page->Messages.size());
+      out.Count = page->Count;
+      out.Rows = std::move(page->Messages);
+      return out;
+    }
+    return Error::Invalid("unknown list " + quoteText(source.Kind));
+  });
 }
 
 std::vector<conversations::ConversationView> MailService::Group(
@@ -167,27 +167,25 @@ std::vector<conversations::ConversationView> MailService::Group(
 
 Result<ThreadView> MailService::Thread(const Context& ctx, const std::string& mailbox,
                                        const std::string& subject) {
-  auto session = current();
-  if (!session.ok()) return std::move(session).error();
-  client::Client& c = *(*session)->client;
-  auto thread = api::Thread(c, ctx, mailbox, conversations::BaseSubject(subject));
-  if (!thread.ok()) return std::move(thread).error();
-  ThreadView view;
-  view.Messages = std::move(thread->Messages);
-  view.CanDiscuss = thread->CanDiscuss;
-  for (const auto& d : thread->Discussions) {
-    // One discussion that fails to load must not keep the thread from opening.
-    auto full = discussions::Discussion(c, ctx, d.ID);
-    if (full.ok()) view.Discussions.push_back(std::move(full).value());
-  }
-  return view;
+  return withSession([&](Session& session) -> Result<ThreadView> {
+    client::Client& c = *session.client;
+    auto thread = api::Thread(c, ctx, mailbox, conversations::BaseSubject(subject));
+    if (!thread.ok()) return std::move(thread).error();
+    ThreadView view;
+    view.Messages = std::move(thread->Messages);
+    view.CanDiscuss = thread->CanDiscuss;
+    for (const auto& d : thread->Discussions) {
+      // One discussion that fails to load must not keep the thread from opening.
+      auto full = discussions::Discussion(c, ctx, d.ID);
+      if (full.ok()) view.Discussions.push_back(std::move(full).value());
+    }
+    return view;
+  });
 }
 
 Result<models::Message> MailService::Message(const Context& ctx, const std::string& mailbox,
                                              const std::string& id) {
-  auto session = current();
-  if (!session.ok()) return std::move(session).error();
-  return api::Message(*(*session)->client, ctx, mailbox, id);
+  return withSession([&](Session& session) { return api::Message(*session.client, ctx, mailbox, id); });
 }
 
 text::QuotedSplit MailService::SplitQuoted(const std::string& body) {
@@ -196,62 +194,53 @@ text::QuotedSplit MailService::SplitQuoted(const std::string& body) {
 
 Status MailService::Move(const Context& ctx, const std::vector<std::string>& ids,
                          const std::string& destination) {
-  auto session = current();
-  if (!session.ok()) return std::move(session).error();
-  auto moved = api::Move(*(*session)->client, ctx, ids, destination);
-  if (!moved.ok()) return std::move(moved).error();
-  return OkStatus();
+  return withSession([&](Session& session) -> Status {
+    auto moved = api::Move(*session.client, ctx, ids, destination);
+    if (!moved.ok()) return std::move(moved).error();
+    return OkStatus();
+  });
 }
 
 Status MailService::SetFlags(const Context& ctx, const std::vector<std::string>& ids,
                              const std::vector<std::string>& add, const std::vector<std::string>& remove) {
-  auto session = current();
-  if (!session.ok()) return std::move(session).error();
-  return api::SetFlags(*(*session)->client, ctx, ids, add, remove);
+  return withSession([&](Session& session) { return api::SetFlags(*session.client, ctx, ids, add, remove); });
 }
 
 Status MailService::ApplyLabels(const Context& ctx, const std::vector<std::string>& ids,
                                 const std::vector<std::string>& add, const std::vector<std::string>& remove) {
-  auto session = current();
-  if (!session.ok()) return std::move(session).error();
-  return api::ApplyLabels(*(*session)->client, ctx, ids, add, remove);
+  return withSession(
+      [&](Session& session) { return api::ApplyLabels(*session.client, ctx, ids, add, remove); });
 }
 
 Status MailService::Remind(const Context& ctx, const std::vector<std::string>& ids, absl::Time at) {
-  auto session = current();
-  if (!session.ok()) return std::move(session).error();
-  return api::Remind(*(*session)->client, ctx, ids, at);
+  return withSession([&](Session& session) { return api::Remind(*session.client, ctx, ids, at); });
 }
 
 Result<std::vector<models::Reminder>> MailService::Reminders(const Context& ctx) {
-  auto session = current();
-  if (!session.ok()) return std::move(session).error();
-  return api::Reminders(*(*session)->client, ctx);
+  return withSession([&](Session& session) { return api::Reminders(*session.client, ctx); });
 }
 
 Status MailService::CancelReminder(const Context& ctx, const std::string& id) {
-  auto session = current();
-  if (!session.ok()) return std::move(session).error();
-  return api::CancelReminder(*(*session)->client, ctx, id);
+  return withSession([&](Session& session) { return api::CancelReminder(*session.client, ctx, id); });
 }
 
 Result<std::vector<models::Contact>> MailService::Contacts(const Context& ctx, const std::string& query,
                                                            int64_t limit) {
-  auto session = current();
-  if (!session.ok()) return std::move(session).error();
-  return people::Contacts(*(*session)->client, ctx, std::string(trimSet(query, " ,;")), limit);
+  return withSession([&](Session& session) -> Result<std::vector<models::Contact>> {
+    return people::Contacts(*session.client, ctx, std::string(trimSet(query, " ,;")), limit);
+  });
 }
 
 Result<std::optional<models::Person>> MailService::Person(const Context& ctx, const std::string& address) {
-  auto session = current();
-  if (!session.ok()) return std::move(session).error();
-  return people::Person(*(*session)->client, ctx, text::ToLower(text::TrimSpace(address)));
+  return withSession([&](Session& session) {
+    return people::Person(*session.client, ctx, text::ToLower(text::TrimSpace(address)));
+  });
 }
 
 Result<std::string> MailService::Avatar(const Context& ctx, const std::string& address) {
-  auto session = current();
-  if (!session.ok()) return std::move(session).error();
-  return people::Avatar(*(*session)->client, ctx, text::ToLower(text::TrimSpace(address)));
+  return withSession([&](Session& session) {
+    return people::Avatar(*session.client, ctx, text::ToLower(text::TrimSpace(address)));
+  });
 }
 
 drafts::Draft MailService::ReplyDraft(const models::Message& message, const std::string& mode) {

@@ -105,9 +105,9 @@ notify::WatcherHooks MailService::watcherHooks() const {
 void MailService::notificationClicked(const Result<platform::NotificationData>& result) {
   notify::ClickHooks hooks;
   hooks.currentAccount = [this]() -> std::optional<std::string> {
-    auto session = current();
-    if (!session.ok()) return std::nullopt;
-    return (*session)->account.ID;
+    auto id = withSession([](Session& session) -> Result<std::string> { return session.account.ID; });
+    if (!id.ok()) return std::nullopt;
+    return *id;
   };
   hooks.switchAccount = [this](const std::string& id) { return SwitchAccount(id); };
   if (platform_.shell) {

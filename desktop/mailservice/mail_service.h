@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include <absl/time/time.h>
@@ -199,6 +200,13 @@ class MailService {
 
   absl::Time now() const;
   absl::TimeZone zone() const;
+  // Calls `fn` with the current session; without one, fails as signed out and never calls it.
+  template <typename Fn>
+  std::invoke_result_t<Fn&, Session&> withSession(Fn&& fn) const {
+    auto session = current();
+    if (!session.ok()) return std::move(session).error();
+    return fn(**session);
+  }
   // Runs `fn` on a task the service waits for when it is destroyed; nothing once it is closing.
   void startTask(std::function<void()> fn);
   void onStreamEvent(const std::shared_ptr<Session>& session, const client::StreamEvent& event);

@@ -23,25 +23,29 @@ std::string MailService::AppendSearchChip(const std::string& chip, const std::st
   return search::AppendSearchChip(chip, query);
 }
 
+// Signed out, there is no list to show.
 std::vector<std::string> MailService::RecentSearches() {
-  auto session = current();
-  if (!session.ok()) return {};
-  return registry_->RecentSearches((*session)->account.ID);
+  return withSession([&](Session& session) -> Result<std::vector<std::string>> {
+           return registry_->RecentSearches(session.account.ID);
+         })
+      .value_or({});
 }
 
 // Save failures are left out on purpose: the list in memory is still the one to show.
 std::vector<std::string> MailService::RecordSearch(const std::string& query) {
-  auto session = current();
-  if (!session.ok()) return {};
-  (void)registry_->RecordSearch((*session)->account.ID, query);
-  return registry_->RecentSearches((*session)->account.ID);
+  return withSession([&](Session& session) -> Result<std::vector<std::string>> {
+           (void)registry_->RecordSearch(session.account.ID, query);
+           return registry_->RecentSearches(session.account.ID);
+         })
+      .value_or({});
 }
 
 std::vector<std::string> MailService::RemoveSearch(const std::string& query) {
-  auto session = current();
-  if (!session.ok()) return {};
-  (void)registry_->RemoveSearch((*session)->account.ID, query);
-  return registry_->RecentSearches((*session)->account.ID);
+  return withSession([&](Session& session) -> Result<std::vector<std::string>> {
+           (void)registry_->RemoveSearch(session.account.ID, query);
+           return registry_->RecentSearches(session.account.ID);
+         })
+      .value_or({});
 }
 
 Result<std::string> MailService::NewVaskLink() {

@@ -43,56 +43,52 @@ std::string baseName(std::string_view path) {
 }  // namespace
 
 Result<std::string> MailService::Send(const Context& ctx, const Outgoing& out) {
-  auto session = current();
-  if (!session.ok()) return std::move(session).error();
-  if (!out.Draft.CanSend()) return Error::Invalid(kCannotSendText);
+  return withSession([&](Session& session) -> Result<std::string> {
+    if (!out.Draft.CanSend()) return Error::Invalid(kCannotSendText);
 
-  std::vector<models::OutgoingAttachment> attachments;
-  for (const auto& id : out.Attachments) {
-    PickedFile file;
+    std::vector<models::OutgoingAttachment> attachments;
+    for (const auto& id : out.Attachments) {
+      PickedFile file;
+      {
+        std::lock_guard lk(mu_);
+        auto it = picked_.find(id);
+        if (it == picked_.end()) return Error::Invalid(kAttachmentGoneText);
+        file = it->second;
+      }
+      std::string name = baseName(file.path);
+      auto bytes = readWhole(file.path);
+      if (!bytes) return Error::Failed("Couldn\u2019t read " + name + ".");
+      attachments.push_back({name, file.contentType, base64(*bytes)});
+    }
+
+    client::Client& c = *session.client;
+    auto sent = api::Compose(c, ctx, out.Draft.Request(std::move(attachments), out.SendAt));
+    if (!sent.ok()) return std::move(sent).error();
     {
       std::lock_guard lk(mu_);
-      auto it = picked_.find(id);
-      if (it == picked_.end()) return Error::Invalid(kAttachmentGoneText);
-      file = it->second;
+      for (const auto& id : out.Attachments) picked_.erase(id);
     }
-    std::string name = baseName(file.path);
-    auto bytes = readWhole(file.path);
-    if (!bytes) return Error::Failed("Couldn\u2019t read " + name + ".");
-    attachments.push_back({name, file.contentType, base64(*bytes)});
-  }
 
-  client::Client& c = *(*session)->client;
-  auto sent = api::Compose(c, ctx, out.Draft.Request(std::move(attachments), out.SendAt));
-  if (!sent.ok()) return std::move(sent).error();
-  {
-    std::lock_guard lk(mu_);
-    for (const auto& id : out.Attachments) picked_.erase(id);
-  }
-
-  absl::Time now_ = now();
-  std::string confirmation = "Sent";
-  if (sent->Scheduled && out.SendAt)
-    confirmation = "Scheduled for " + dates::DescribeTime(*out.SendAt, now_, zone());
-  if (out.RemindAt && !out.ThreadIDs.empty()) {
-    // The message went out; a failed reminder only drops its part of the confirmation.
-    if (api::Remind(c, ctx, out.ThreadIDs, *out.RemindAt).ok()) {
-      confirmation += " \u00b7 reminder " + dates::DescribeTime(*out.RemindAt, now_, zone());
+    absl::Time now_ = now();
+    std::string confirmation = "Sent";
+    if (sent->Scheduled && out.SendAt)
+      confirmation = "Scheduled for " + dates::DescribeTime(*out.SendAt, now_, zone());
+    if (out.RemindAt && !out.ThreadIDs.empty()) {
+      // The message went out; a failed reminder only drops its part of the confirmation.
+      if (api::Remind(c, ctx, out.ThreadIDs, *out.RemindAt).ok()) {
+        confirmation += " \u00b7 reminder " + dates::DescribeTime(*out.RemindAt, now_, zone());
+      }
     }
-  }
-  return confirmation;
+    return confirmation;
+  });
 }
 
 Result<std::vector<models::ScheduledSend>> MailService::ScheduledSends(const Context& ctx) {
-  auto session = current();
-  if (!session.ok()) return std::move(session).error();
-  return api::ScheduledSends(*(*session)->client, ctx);
+  return withSession([&](Session& session) { return api::ScheduledSends(*session.client, ctx); });
 }
 
 Status MailService::CancelScheduledSend(const Context& ctx, const std::string& id) {
-  auto session = current();
-  if (!session.ok()) return std::move(session).error();
-  return api::CancelScheduledSend(*(*session)->client, ctx, id);
+  return withSession([&](Session& session) { return api::CancelScheduledSend(*session.client, ctx, id); });
 }
 
 }  // namespace zem::mailservice

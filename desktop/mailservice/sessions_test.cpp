@@ -250,16 +250,38 @@ TEST_F(SessionsTest, WithoutAnAccountServerOperationsFailAndPureOnesAnswer) {
       {"Thread", [&] { return svc_->Thread(ctx_, "INBOX", "x").error(); }},
       {"Message", [&] { return svc_->Message(ctx_, "INBOX", "1").error(); }},
       {"Move", [&] { return svc_->Move(ctx_, {"1"}, "Archive").error(); }},
+      {"SetFlags", [&] { return svc_->SetFlags(ctx_, {"1"}, {"\\Seen"}, {}).error(); }},
+      {"ApplyLabels", [&] { return svc_->ApplyLabels(ctx_, {"1"}, {"l-1"}, {}).error(); }},
+      {"Remind", [&] { return svc_->Remind(ctx_, {"1"}, now_).error(); }},
       {"Reminders", [&] { return svc_->Reminders(ctx_).error(); }},
+      {"CancelReminder", [&] { return svc_->CancelReminder(ctx_, "r-1").error(); }},
       {"Contacts", [&] { return svc_->Contacts(ctx_, "", 5).error(); }},
+      {"Person", [&] { return svc_->Person(ctx_, "ann@zem.example").error(); }},
+      {"Avatar", [&] { return svc_->Avatar(ctx_, "ann@zem.example").error(); }},
       {"Send", [&] { return svc_->Send(ctx_, Outgoing{}).error(); }},
+      {"ScheduledSends", [&] { return svc_->ScheduledSends(ctx_).error(); }},
+      {"CancelScheduledSend", [&] { return svc_->CancelScheduledSend(ctx_, "s-1").error(); }},
       {"Events", [&] { return svc_->Events(ctx_, now_, now_).error(); }},
+      {"Event", [&] { return svc_->Event(ctx_, "e-1").error(); }},
+      {"CreateEvent", [&] { return svc_->CreateEvent(ctx_, models::NewEvent{}).error(); }},
+      {"UpdateEvent", [&] { return svc_->UpdateEvent(ctx_, "e-1", models::NewEvent{}).error(); }},
+      {"DeleteEvent", [&] { return svc_->DeleteEvent(ctx_, "e-1").error(); }},
       {"Directory", [&] { return svc_->Directory(ctx_).error(); }},
       {"Discussions", [&] { return svc_->Discussions(ctx_).error(); }},
+      {"Discussion", [&] { return svc_->Discussion(ctx_, "d-1").error(); }},
+      {"DiscussionMessage", [&] { return svc_->DiscussionMessage(ctx_, "d-1", "m-1").error(); }},
+      {"StartDiscussion", [&] { return svc_->StartDiscussion(ctx_, "m-1", "hi", {}).error(); }},
+      {"Comment", [&] { return svc_->Comment(ctx_, "d-1", "hi", {}).error(); }},
+      {"EditComment", [&] { return svc_->EditComment(ctx_, "d-1", "c-1", "hi", {}).error(); }},
+      {"DeleteComment", [&] { return svc_->DeleteComment(ctx_, "d-1", "c-1").error(); }},
+      {"DiscussionDone", [&] { return svc_->DiscussionDone(ctx_, "d-1", true).error(); }},
+      {"RemoveFromDiscussion", [&] { return svc_->RemoveFromDiscussion(ctx_, "d-1", "u-2").error(); }},
   };
   for (const auto& [name, call] : calls) EXPECT_EQ(call().text(), kSignedOut) << name;
 
   EXPECT_TRUE(svc_->RecordSearch("from:ann").empty());
+  EXPECT_TRUE(svc_->RecentSearches().empty());
+  EXPECT_TRUE(svc_->RemoveSearch("from:ann").empty());
   EXPECT_FALSE(std::filesystem::exists(dir_ + "/data/accounts.json"));
   EXPECT_EQ(svc_->SearchChips().size(), 4u);
   models::MessageSummary m;
