@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "bridge/http_server.h"
-#include "platform/fake/fake_secret_backend.h"
 #include "platform/fake/fake_shell.h"
+#include "testsupport/fake_secret_backend.h"
 
 namespace zem::bridge {
 namespace {
@@ -32,7 +32,7 @@ class ServiceOperationsTest : public ::testing::Test {
     setenv("ZEM_MAIL_DATA_DIR", dir_.c_str(), 1);
     mailservice::Platform p;
     p.shell = shell_;
-    p.secrets = std::make_shared<platform::FakeSecretBackend>();
+    p.secrets = std::make_shared<zem::testing::FakeSecretBackend>();
     auto svc = mailservice::NewMailService(p);
     ASSERT_TRUE(svc.ok());
     service_ = std::move(svc).value();

@@ -35,7 +35,7 @@ void ServiceTest::SetUp() {
   }
 
   shell_ = std::make_shared<platform::FakeShell>();
-  secrets_ = std::make_shared<platform::FakeSecretBackend>();
+  secrets_ = std::make_shared<zem::testing::FakeSecretBackend>();
   http_ = client::TransferEngine::Create();
   notifier_ = std::make_shared<platform::FakeNotifier>();
   badge_ = std::make_shared<platform::FakeBadge>();
@@ -75,7 +75,7 @@ std::unique_ptr<MailService> ServiceTest::colleague(const std::string& name) {
   setenv("ZEM_MAIL_DATA_DIR", data.c_str(), 1);
   Platform p;
   p.shell = std::make_shared<platform::FakeShell>();
-  p.secrets = std::make_shared<platform::FakeSecretBackend>();
+  p.secrets = std::make_shared<zem::testing::FakeSecretBackend>();
   p.http = http_;
   auto svc = NewMailService(std::move(p));
   setenv("ZEM_MAIL_DATA_DIR", (dir_ + "/data").c_str(), 1);

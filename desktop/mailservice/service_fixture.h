@@ -9,8 +9,8 @@
 #include "mailservice/mail_service.h"
 #include "platform/fake/fake_badge.h"
 #include "platform/fake/fake_notifier.h"
-#include "platform/fake/fake_secret_backend.h"
 #include "platform/fake/fake_shell.h"
+#include "testsupport/fake_secret_backend.h"
 #include "testsupport/manual_scheduler.h"
 
 namespace zem::mailservice::testing {
@@ -41,7 +41,7 @@ class ServiceTest : public ::testing::Test {
   std::unique_ptr<devserver::Server> server_;
   int port_ = 0;
   std::shared_ptr<platform::FakeShell> shell_;
-  std::shared_ptr<platform::FakeSecretBackend> secrets_;
+  std::shared_ptr<zem::testing::FakeSecretBackend> secrets_;
   std::shared_ptr<client::TransferEngine> http_;
   std::shared_ptr<platform::FakeNotifier> notifier_;
   std::shared_ptr<platform::FakeBadge> badge_;

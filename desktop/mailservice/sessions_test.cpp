@@ -24,7 +24,7 @@ std::vector<std::string> ids(const AppState& state) {
   return out;
 }
 
-std::optional<accounts::Credentials> storedCredentials(platform::FakeSecretBackend& secrets,
+std::optional<accounts::Credentials> storedCredentials(zem::testing::FakeSecretBackend& secrets,
                                                        const std::string& id) {
   auto raw = secrets.Get(accounts::kCredentialService, id);
   if (!raw.ok() || !*raw) return std::nullopt;

@@ -3,7 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "platform/fake/fake_secret_backend.h"
+#include "testsupport/fake_secret_backend.h"
 
 namespace zem::accounts {
 namespace {
@@ -13,7 +13,8 @@ using ::testing::Pair;
 
 class KeyringStoreTest : public ::testing::Test {
  protected:
-  std::shared_ptr<platform::FakeSecretBackend> backend_ = std::make_shared<platform::FakeSecretBackend>();
+  std::shared_ptr<zem::testing::FakeSecretBackend> backend_ =
+      std::make_shared<zem::testing::FakeSecretBackend>();
 };
 
 TEST_F(KeyringStoreTest, SavesUnderServiceColonAccountAndLoadsBack) {
@@ -62,7 +63,7 @@ TEST_F(KeyringStoreTest, ClearWithoutAnEntryChangesNothing) {
   KeyringStore store(backend_, "u-1");
   store.Clear();
   EXPECT_EQ(store.Load(), std::nullopt);
-  EXPECT_THAT(backend_->Entries(), ElementsAre(Pair("email.zem.mail.session:other", testing::_)));
+  EXPECT_THAT(backend_->Entries(), ElementsAre(Pair("email.zem.mail.session:other", ::testing::_)));
 }
 
 TEST_F(KeyringStoreTest, BackendFailuresLookLikeAnEmptyStore) {

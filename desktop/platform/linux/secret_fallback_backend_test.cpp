@@ -3,7 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "platform/fake/fake_secret_backend.h"
+#include "testsupport/fake_secret_backend.h"
 
 namespace zem::platform {
 namespace {
@@ -14,7 +14,8 @@ using ::testing::IsEmpty;
 
 class FallbackSecretBackendTest : public ::testing::Test {
  protected:
-  std::shared_ptr<FakeSecretBackend> primary_ = std::make_shared<FakeSecretBackend>();
+  std::shared_ptr<zem::testing::FakeSecretBackend> primary_ =
+      std::make_shared<zem::testing::FakeSecretBackend>();
   std::vector<std::string> lines_;
   FallbackSecretBackend backend_{primary_, [this](std::string_view line) { lines_.emplace_back(line); }};
 };
@@ -44,7 +45,7 @@ TEST_F(FallbackSecretBackendTest, RefusalsOfAWorkingServiceAreReturnedWithoutFal
 TEST_F(FallbackSecretBackendTest, UnreachableServiceSwitchesToMemoryForGoodAfterOneLine) {
   for (ErrorKind kind : {ErrorKind::Network, ErrorKind::DeadlineExceeded}) {
     SCOPED_TRACE(static_cast<int>(kind));
-    auto primary = std::make_shared<FakeSecretBackend>();
+    auto primary = std::make_shared<zem::testing::FakeSecretBackend>();
     ASSERT_TRUE(primary->Set("svc", "old", "kept in the keyring").ok());
     std::vector<std::string> lines;
     FallbackSecretBackend backend(primary, [&](std::string_view line) { lines.emplace_back(line); });

@@ -7,7 +7,7 @@
 
 #include "core/accounts/secret_backend.h"
 
-namespace zem::platform {
+namespace zem::testing {
 
 // A SecretBackend for tests: entries in memory, keyed by target name, with injectable failures.
 class FakeSecretBackend final : public accounts::SecretBackend {
@@ -29,4 +29,4 @@ class FakeSecretBackend final : public accounts::SecretBackend {
   int calls_ = 0;
 };
 
-}  // namespace zem::platform
+}  // namespace zem::testing

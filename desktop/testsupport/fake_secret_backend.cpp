@@ -1,6 +1,6 @@
-#include "platform/fake/fake_secret_backend.h"
+#include "testsupport/fake_secret_backend.h"
 
-namespace zem::platform {
+namespace zem::testing {
 
 Result<std::optional<std::string>> FakeSecretBackend::Get(std::string_view service,
                                                           std::string_view account) {
@@ -43,4 +43,4 @@ int FakeSecretBackend::Calls() const {
   return calls_;
 }
 
-}  // namespace zem::platform
+}  // namespace zem::testing
