@@ -9,7 +9,7 @@
 namespace zem::notify {
 
 std::optional<Sighting> MailSighting(const models::MessageSummary& message) {
-  return Sighting{message.ID, "", conversations::IsUnread(message),
+  return Sighting{message.ID, message.ID, conversations::IsUnread(message),
                   std::string(address::ParseAddressView(message.From).Email)};
 }
 

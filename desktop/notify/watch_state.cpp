@@ -13,8 +13,8 @@ std::vector<size_t> WatchState::fresh(const std::vector<Sighting>& list, std::st
     const Sighting& s = list[i];
     seen[s.key] = s.version;
     if (!primed_ || !s.unread) continue;
-    auto was = versions_.find(s.key);
-    if (was != versions_.end() && was->second == s.version) continue;
+    const auto was = versions_.find(s.key);
+    if ((was == versions_.end() ? std::string_view() : std::string_view(was->second)) == s.version) continue;
     if (text::ToLower(s.author) == own_lower) continue;
     out.push_back(i);
   }

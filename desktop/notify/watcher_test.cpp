@@ -221,14 +221,15 @@ TEST_F(WatcherTest, ADestroyedWatcherLeavesNoTimerBehind) {
 
 // What counts as news, whatever the subject: the watch state's comparison of one look with the last.
 TEST(WatchStateTest, WhatCountsAsNews) {
-  const Sighting ann{"a", "", true, "ann@example.com"};
-  const Sighting bob{"b", "", true, "bob@example.com"};
-  const Sighting cat{"c", "", true, "cat@example.com"};
-  const Sighting annRead{"a", "", false, "ann@example.com"};
-  const Sighting annMine{"a", "", true, "ME@example.COM"};
+  const Sighting ann{"a", "a", true, "ann@example.com"};
+  const Sighting bob{"b", "b", true, "bob@example.com"};
+  const Sighting cat{"c", "c", true, "cat@example.com"};
+  const Sighting annRead{"a", "a", false, "ann@example.com"};
+  const Sighting annMine{"a", "a", true, "ME@example.COM"};
   const Sighting annT1{"a", "t1", true, "ann@example.com"};
   const Sighting annT2{"a", "t2", true, "ann@example.com"};
   const Sighting annT2Read{"a", "t2", false, "ann@example.com"};
+  const Sighting annUndated{"a", "", true, "ann@example.com"};
   struct Case {
     const char* name;
     std::vector<std::vector<Sighting>> looks;
@@ -240,6 +241,7 @@ TEST(WatchStateTest, WhatCountsAsNews) {
       {"the same list again", {{}, {ann}, {ann}}, {}},
       {"a new version of a known entry", {{annT1}, {annT2}}, {"a"}},
       {"a known version", {{annT1}, {annT1}}, {}},
+      {"a new entry whose version is empty, as it was when absent", {{}, {annUndated}}, {}},
       {"a read entry", {{}, {annRead}}, {}},
       {"a read entry is remembered though not announced", {{annT1}, {annT2Read}, {annT2}}, {}},
       {"an own entry, letter case ignored", {{}, {annMine}}, {}},
@@ -266,12 +268,12 @@ TEST(WatchSubjectTest, EachSubjectSightsItsEntries) {
   };
   const Case cases[] = {
       {"an unread message, by its sender's address", MailSighting(Msg("m1", "Ann Lee <Ann@Example.com>")),
-       Sighting{"m1", "", true, "Ann@Example.com"}},
+       Sighting{"m1", "m1", true, "Ann@Example.com"}},
       {"a seen message", MailSighting(Msg("m2", "bob@example.com", "Hi", "", {"\\Seen"})),
-       Sighting{"m2", "", false, "bob@example.com"}},
+       Sighting{"m2", "m2", false, "bob@example.com"}},
       {"a flagged message stays unread",
        MailSighting(Msg("m3", "<cat@example.com>", "Hi", "", {"\\Flagged"})),
-       Sighting{"m3", "", true, "cat@example.com"}},
+       Sighting{"m3", "m3", true, "cat@example.com"}},
       {"a discussion, by its latest comment",
        discussions::DiscussionSighting(
            Disc("d1", "Budget", true, Said("t2", Person("ann@example.com", "Ann")))),
