@@ -77,6 +77,17 @@ ListPage fromPage(models::MessagePage page, const std::string& mailbox) {
   return out;
 }
 
+// A label's or a search's page: its rows as they come, with no related messages or mailbox to add.
+template <class Page>
+Result<ListPage> rowsOf(Result<Page> page) {
+  if (!page.ok()) return std::move(page).error();
+  ListPage out;
+  out.OwnCount = static_cast<int64_t>(page->Messages.size());
+  out.Count = page->Count;
+  out.Rows = std::move(page->Messages);
+  return out;
+}
+
 std::string_view trimSet(std::string_view s, std::string_view set) {
   size_t b = s.find_first_not_of(set);
   if (b == std::string_view::npos) return {};
@@ -136,22 +147,10 @@ Result<ListPage> MailService::List(const Context& ctx, const Source& source, int
       return fromPage(std::move(page).value(), source.Name);
     }
     if (source.Kind == "label") {
-      auto page = api::LabelMessages(c, ctx, source.ID, offset, limit);
-      if (!page.ok()) return std::move(page).error();
-      ListPage out;
-      out.OwnCount = static_cast<int64_t>(page->Messages.size());
-      out.Count = page->Count;
-      out.Rows = std::move(page->Messages);
-      return out;
+      return rowsOf(api::LabelMessages(c, ctx, source.ID, offset, limit));
     }
     if (source.Kind == "search") {
-      auto page = api::Search(c, ctx, source.Query, offset, limit);
-      if (!page.ok()) return std::move(page).error();
-      ListPage out;
-      out.OwnCount = static_cast<int64_t>(page->Messages.size());
-      out.Count = page->Count;
-      out.Rows = std::move(page->Messages);
-      return out;
+      return rowsOf(api::Search(c, ctx, source.Query, offset, limit));
     }
     return Error::Invalid("unknown list " + quoteText(source.Kind));
   });
