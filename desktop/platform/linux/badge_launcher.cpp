@@ -24,10 +24,16 @@ LauncherBadge::~LauncherBadge() {
   }
 }
 
-Status LauncherBadge::SetText(std::string_view text) {
+std::optional<long long> LauncherCount(std::string_view text) {
   long long count = 0;
-  std::from_chars(text.data(), text.data() + text.size(), count);
-  return update(count, true);
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), count);
+  if (ec != std::errc{} || count <= 0) return std::nullopt;
+  return count;
+}
+
+Status LauncherBadge::SetText(std::string_view text) {
+  auto count = LauncherCount(text);
+  return count ? update(*count, true) : update(0, false);
 }
 
 Status LauncherBadge::Remove() {

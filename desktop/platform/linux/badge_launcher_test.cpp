@@ -6,11 +6,35 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include <gtest/gtest.h>
 
 namespace zem::platform {
 namespace {
+
+TEST(LauncherBadgeTest, TheLauncherShowsTheLabelsLeadingCount) {
+  struct Case {
+    std::string_view label;
+    std::optional<long long> count;
+  };
+  const Case cases[] = {
+      {"1", 1},
+      {"7", 7},
+      {"42", 42},
+      {"99+", 99},
+      {"0", std::nullopt},
+      {"", std::nullopt},
+      {"+", std::nullopt},
+      {"new", std::nullopt},
+      {"-3", std::nullopt},
+      {" 5", std::nullopt},
+      {"99999999999999999999", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(LauncherCount(c.label), c.count) << "label \"" << c.label << "\"";
+  }
+}
 
 TEST(LauncherBadgeTest, WithoutASessionBusEveryCallFails) {
   std::optional<std::string> bus, runtime;
@@ -94,6 +118,13 @@ TEST(LauncherBadgeBusTest, UpdatesReachTheBus) {
   EXPECT_TRUE(seen.visible);
   ASSERT_TRUE(badge.Remove().ok());
   ASSERT_TRUE(waitFor(3));
+  EXPECT_FALSE(seen.visible);
+  // A label without a count hides the badge rather than showing a zero.
+  ASSERT_TRUE(badge.SetText("2").ok());
+  ASSERT_TRUE(waitFor(4));
+  ASSERT_TRUE(seen.visible);
+  ASSERT_TRUE(badge.SetText("").ok());
+  ASSERT_TRUE(waitFor(5));
   EXPECT_FALSE(seen.visible);
 
   g_dbus_connection_signal_unsubscribe(listener, sub);
