@@ -1,7 +1,6 @@
 #include "platform/linux/shell_serve.h"
 
-#include <gio/gio.h>
-
+#include "platform/linux/open_default.h"
 #include "platform/shell_files.h"
 #include "platform/user_dirs.h"
 
@@ -24,25 +23,7 @@ Result<std::string> ServeShell::SaveFileDialog(const SaveFileOptions& options) {
 }
 
 Status ServeShell::OpenURL(std::string_view url_or_path) {
-  std::string target(url_or_path);
-  if (!target.empty() && target.front() == '/') {
-    GError* err = nullptr;
-    gchar* uri = g_filename_to_uri(target.c_str(), nullptr, &err);
-    if (!uri) {
-      Error e = Error::Failed(err->message);
-      g_error_free(err);
-      return e;
-    }
-    target = uri;
-    g_free(uri);
-  }
-  GError* err = nullptr;
-  if (!g_app_info_launch_default_for_uri(target.c_str(), nullptr, &err)) {
-    Error e = Error::Failed(err ? err->message : "cannot open " + target);
-    if (err) g_error_free(err);
-    return e;
-  }
-  return OkStatus();
+  return OpenWithDefaultHandler(url_or_path);
 }
 
 void ServeShell::Emit(std::string_view name, const nlohmann::ordered_json& payload) {

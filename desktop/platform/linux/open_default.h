@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "core/common/result.h"
+
+namespace zem::platform {
+
+// The URI the system's handlers understand for a URL or an absolute local path: paths become file
+// URIs, anything with a scheme is kept. Fails on empty text and on relative paths, whose meaning
+// would depend on the program's working folder.
+Result<std::string> DefaultHandlerURI(std::string_view url_or_path);
+
+// Hands a URL or an absolute local path to the desktop's default handler. The handler is started,
+// never waited for; fails at once when nothing handles it.
+Status OpenWithDefaultHandler(std::string_view url_or_path);
+
+}  // namespace zem::platform
