@@ -1,0 +1,241 @@
+import { api, type Api } from "@/lib/bridge/api";
+import type { ConversationView, MessageSummary } from "@/lib/bridge/types";
+import { errorText } from "@/lib/errors";
+import { FLAGGED, refreshConversations, SEEN, withFlag } from "./flags";
+import { targetIDs } from "./target-ids";
+import { ARCHIVE, INBOX, type ListedView, listSource, TRASH, viewMailbox } from "./view";
+
+export const PAGE_SIZE = 50;
+
+export type ListCalls = Pick<Api, "List" | "Group" | "Move" | "Remind" | "SetFlags">;
+
+export interface ConversationListState {
+  conversations: ConversationView[];
+  loading: boolean;
+  loaded: boolean;
+  reachedEnd: boolean;
+  count: number;
+  error: string;
+}
+
+export type Undo = () => Promise<void>;
+
+const EMPTY: ConversationListState = {
+  conversations: [],
+  loading: false,
+  loaded: false,
+  reachedEnd: false,
+  count: 0,
+  error: "",
+};
+
+// The conversations of one mail view, loaded page by page. Actions change the rows at once and put them back
+// when the server refuses; only the latest load's answers are applied.
+export class ConversationList {
+  rows: MessageSummary[] = [];
+  offset = 0;
+  generation = 0;
+  state: ConversationListState = EMPTY;
+  private regroups = 0;
+  private readonly listeners = new Set<() => void>();
+
+  constructor(
+    readonly source: ListedView,
+    private readonly calls: ListCalls = api,
+  ) {}
+
+  subscribe(listener: () => void): () => void {
+    this.listeners.add(listener);
+    return () => {
+      this.listeners.delete(listener);
+    };
+  }
+
+  reload(): Promise<void> {
+    return this.load(true);
+  }
+
+  loadMore(): Promise<void> {
+    if (this.state.reachedEnd || this.state.loading) return Promise.resolve();
+    return this.load(false);
+  }
+
+  async group(): Promise<ConversationView[]> {
+    return (await this.calls.Group(this.rows)) ?? [];
+  }
+
+  // A load that starts meanwhile groups again itself, and a later regroup supersedes this one.
+  async regroup(): Promise<void> {
+    const generation = this.generation;
+    const ticket = ++this.regroups;
+    try {
+      const conversations = await this.group();
+      if (generation === this.generation && ticket === this.regroups) this.update({ conversations });
+    } catch (err) {
+      if (generation === this.generation) this.update({ error: errorText(err) });
+    }
+  }
+
+  dismissError() {
+    this.update({ error: "" });
+  }
+
+  targetIDs(conversation: ConversationView): string[] {
+    return targetIDs(this.source, conversation);
+  }
+
+  removeLocally(conversation: ConversationView): () => Promise<void> {
+    const ids = new Set(conversation.messages.map((m) => m.id));
+    const removed = this.rows.filter((r) => ids.has(r.id));
+    this.rows = this.rows.filter((r) => !ids.has(r.id));
+    this.update({ conversations: this.state.conversations.filter((c) => c.id !== conversation.id) });
+    return () => {
+      // A reload in the meantime may have brought some of them back already.
+      const present = new Set(this.rows.map((r) => r.id));
+      this.rows = [...this.rows, ...removed.filter((r) => !present.has(r.id))];
+      return this.regroup();
+    };
+  }
+
+  async move(conversation: ConversationView, target: string, undoMailbox: string): Promise<Undo | undefined> {
+    const ids = this.targetIDs(conversation);
+    if (ids.length === 0) return undefined;
+    const restore = this.removeLocally(conversation);
+    try {
+      await this.calls.Move(ids, target);
+    } catch (err) {
+      this.update({ error: errorText(err) });
+      await restore();
+      return undefined;
+    }
+    return async () => {
+      try {
+        await this.calls.Move(ids, undoMailbox);
+      } catch (err) {
+        this.update({ error: errorText(err) });
+        return;
+      }
+      await restore();
+    };
+  }
+
+  markDone(conversation: ConversationView): Promise<Undo | undefined> {
+    return this.move(conversation, ARCHIVE, viewMailbox(this.source) || INBOX);
+  }
+
+  trash(conversation: ConversationView): Promise<Undo | undefined> {
+    return this.move(conversation, TRASH, viewMailbox(this.source) || INBOX);
+  }
+
+  moveToInbox(conversation: ConversationView): Promise<Undo | undefined> {
+    return this.move(conversation, INBOX, viewMailbox(this.source) || ARCHIVE);
+  }
+
+  async remind(conversation: ConversationView, time: Date | string): Promise<boolean> {
+    const ids = this.targetIDs(conversation);
+    if (ids.length === 0) return false;
+    const restore = this.removeLocally(conversation);
+    try {
+      await this.calls.Remind(ids, time);
+      return true;
+    } catch (err) {
+      this.update({ error: errorText(err) });
+      await restore();
+      return false;
+    }
+  }
+
+  async setUnread(conversation: ConversationView, on: boolean): Promise<void> {
+    const earlier = this.rows;
+    const ids = this.setFlagLocally(conversation, SEEN, !on);
+    try {
+      await this.calls.SetFlags(ids, on ? [] : [SEEN], on ? [SEEN] : []);
+    } catch (err) {
+      this.rows = earlier;
+      this.update({ error: errorText(err) });
+      await this.regroup();
+    }
+  }
+
+  async setStarred(conversation: ConversationView, on: boolean): Promise<void> {
+    const ids = this.setFlagLocally(conversation, FLAGGED, on);
+    try {
+      await this.calls.SetFlags(ids, on ? [FLAGGED] : [], on ? [] : [FLAGGED]);
+    } catch (err) {
+      await this.failAndReload(err);
+    }
+  }
+
+  markReadLocally(conversation: ConversationView) {
+    this.setFlagLocally(conversation, SEEN, true);
+  }
+
+  async markAllDone(): Promise<number> {
+    const conversations = this.state.conversations;
+    const ids = conversations.flatMap((c) => this.targetIDs(c));
+    if (ids.length === 0) return 0;
+    this.rows = [];
+    this.update({ conversations: [] });
+    try {
+      await this.calls.Move(ids, ARCHIVE);
+    } catch (err) {
+      await this.failAndReload(err);
+      return 0;
+    }
+    await this.reload();
+    return conversations.length;
+  }
+
+  neighbour(conversationID: string, step: 1 | -1): ConversationView | undefined {
+    const list = this.state.conversations;
+    const at = list.findIndex((c) => c.id === conversationID);
+    return at < 0 ? undefined : list[at + step];
+  }
+
+  private async load(first: boolean): Promise<void> {
+    const generation = ++this.generation;
+    this.update({ loading: true });
+    const start = first ? 0 : this.offset;
+    try {
+      const page = await this.calls.List(listSource(this.source), start, PAGE_SIZE);
+      if (generation !== this.generation) return;
+      const rows = page.rows ?? [];
+      this.rows = first ? rows : [...this.rows, ...rows];
+      this.offset = start + page.own_count;
+      const conversations = await this.group();
+      if (generation !== this.generation) return;
+      this.update({
+        conversations,
+        reachedEnd: page.own_count < PAGE_SIZE,
+        count: page.count,
+        error: "",
+        loading: false,
+        loaded: true,
+      });
+    } catch (err) {
+      if (generation !== this.generation) return;
+      this.update({ error: errorText(err), loading: false, loaded: true });
+    }
+  }
+
+  // A successful load clears the error, so the error is shown once the reload is done.
+  private async failAndReload(err: unknown): Promise<void> {
+    const text = errorText(err);
+    await this.reload();
+    this.update({ error: text });
+  }
+
+  // Changes the flag on the conversation's messages, in the rows and the shown conversations; yields their ids.
+  private setFlagLocally(conversation: ConversationView, flag: string, on: boolean): string[] {
+    const changed = new Map(conversation.messages.map((m) => [m.id, withFlag(m, flag, on)]));
+    this.rows = this.rows.map((r) => (changed.has(r.id) ? withFlag(r, flag, on) : r));
+    for (const r of this.rows) if (changed.has(r.id)) changed.set(r.id, r);
+    this.update({ conversations: refreshConversations(this.state.conversations, changed) });
+    return [...changed.keys()];
+  }
+
+  private update(patch: Partial<ConversationListState>) {
+    this.state = { ...this.state, ...patch };
+    for (const listener of [...this.listeners]) listener();
+  }
+}
