@@ -2,9 +2,11 @@
 """A stand-in desktop notification server for tests, on the session bus.
 
 Usage: notifier_fake_server.py -- COMMAND [ARGS...]
-Owns org.freedesktop.Notifications, runs COMMAND, and exits with its status. Every notification
-that offers the "default" action is clicked at once (ActionInvoked, then NotificationClosed). The
-last Notify call can be read back with org.zem.FakeNotifications.Last -> (summary, body, actions).
+Owns org.freedesktop.Notifications, runs COMMAND, and exits with its status. Through the extra
+interface org.zem.FakeNotifications a test reads back the last Notify call
+(Last -> (summary, body, actions); LastDetails -> (id, app name, hints)) and clicks a notification
+(Invoke(id, action) emits ActionInvoked, then NotificationClosed; it fails for an unknown id or an
+action that notification does not offer).
 """
 import subprocess
 import sys
@@ -33,22 +35,31 @@ XML = """
     <method name="Last">
       <arg direction="out" type="s"/><arg direction="out" type="s"/><arg direction="out" type="as"/>
     </method>
+    <method name="LastDetails">
+      <arg direction="out" type="u"/><arg direction="out" type="s"/><arg direction="out" type="a{sv}"/>
+    </method>
+    <method name="Invoke"><arg direction="in" type="u"/><arg direction="in" type="s"/></method>
   </interface>
 </node>
 """
 
 PATH = "/org/freedesktop/Notifications"
-state = {"next": 1, "last": ("", "", [])}
+state = {"next": 1, "last": ("", "", []), "details": (0, "", {}), "open": {}}
 
 
 def emit(conn, name, args):
     conn.emit_signal(None, PATH, "org.freedesktop.Notifications", name, args)
 
 
-def click(conn, nid):
-    emit(conn, "ActionInvoked", GLib.Variant("(us)", (nid, "default")))
+def invoke(conn, nid, action, invocation):
+    if action not in state["open"].get(nid, []):
+        invocation.return_dbus_error("org.zem.FakeNotifications.Error.NoSuchAction",
+                                     "notification %d offers no action %r" % (nid, action))
+        return
+    del state["open"][nid]
+    invocation.return_value(None)
+    emit(conn, "ActionInvoked", GLib.Variant("(us)", (nid, action)))
     emit(conn, "NotificationClosed", GLib.Variant("(uu)", (nid, 2)))
-    return False
 
 
 def on_call(conn, sender, path, iface, method, params, invocation):
@@ -57,19 +68,29 @@ def on_call(conn, sender, path, iface, method, params, invocation):
     elif method == "GetCapabilities":
         invocation.return_value(GLib.Variant("(as)", (["actions", "body"],)))
     elif method == "Notify":
-        _app, _replaces, _icon, summary, body, actions, _hints, _timeout = params.unpack()
+        app, _replaces, _icon, summary, body, actions, _hints, _timeout = params.unpack()
         nid = state["next"]
         state["next"] += 1
         state["last"] = (summary, body, actions)
+        # Kept as sent, so the hints' own types reach the reader.
+        state["details"] = (nid, app, params.get_child_value(6))
+        state["open"][nid] = actions[::2]
         invocation.return_value(GLib.Variant("(u)", (nid,)))
-        if "default" in actions[::2]:
-            GLib.timeout_add(50, click, conn, nid)
     elif method == "CloseNotification":
         (nid,) = params.unpack()
+        state["open"].pop(nid, None)
         invocation.return_value(None)
         emit(conn, "NotificationClosed", GLib.Variant("(uu)", (nid, 3)))
     elif method == "Last":
         invocation.return_value(GLib.Variant("(ssas)", state["last"]))
+    elif method == "LastDetails":
+        nid, app, hints = state["details"]
+        if not isinstance(hints, GLib.Variant):
+            hints = GLib.Variant("a{sv}", {})
+        invocation.return_value(GLib.Variant.new_tuple(GLib.Variant("u", nid), GLib.Variant("s", app), hints))
+    elif method == "Invoke":
+        nid, action = params.unpack()
+        invoke(conn, nid, action, invocation)
 
 
 def main():

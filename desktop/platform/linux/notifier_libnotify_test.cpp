@@ -1,6 +1,7 @@
 #include "platform/linux/notifier_libnotify.h"
 
-#include <gio/gio.h>
+#include "platform/linux/notification_server_probe.h"
+
 #include <stdlib.h>
 
 #include <condition_variable>
@@ -48,21 +49,10 @@ TEST(LibnotifyNotifierTest, WithoutASessionBusNothingStarts) {
   EXPECT_FALSE(notifier.Send({.title = "t", .body = "b"}).ok());
 }
 
-// Runs under a private session bus with the stand-in server of notifier_fake_server.py, which
-// clicks every notification that offers the default action.
-TEST(LibnotifyBusTest, AClickHandsTheDataBack) {
-  GDBusConnection* bus =
-      SessionBusAvailable() ? g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr) : nullptr;
-  GVariant* owner =
-      bus ? g_dbus_connection_call_sync(bus, "org.freedesktop.Notifications",
-                                        "/org/freedesktop/Notifications", "org.zem.FakeNotifications", "Last",
-                                        nullptr, nullptr, G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, nullptr)
-          : nullptr;
-  if (!owner) {
-    if (bus) g_object_unref(bus);
-    GTEST_SKIP() << "no stand-in notification server on the session bus";
-  }
-  g_variant_unref(owner);
+// Runs under a private session bus with the stand-in server of notifier_fake_server.py.
+TEST(LibnotifyBusTest, EachClickHandsBackItsOwnNotificationsData) {
+  auto server = testing::NotificationServerProbe::Connect();
+  if (!server) GTEST_SKIP() << "no stand-in notification server on the session bus";
 
   std::mutex mu;
   std::condition_variable cv;
@@ -76,29 +66,54 @@ TEST(LibnotifyBusTest, AClickHandsTheDataBack) {
     clicks.push_back(std::move(r));
     cv.notify_all();
   });
-  Notification n{.id = "n-1",
-                 .title = "Ann Lee",
-                 .subtitle = "",
-                 .body = "Lunch?\nAre you free at noon",
-                 .thread_id = "acct-1",
-                 .data = {{"account", "acct-1"}, {"message", R"({"id":"m1"})"}}};
-  ASSERT_TRUE(notifier.Send(n).ok());
-  {
+  auto waitForClicks = [&](size_t n) {
     std::unique_lock lock(mu);
-    ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(20), [&] { return !clicks.empty(); }));
-    ASSERT_TRUE(clicks[0].ok());
-    EXPECT_EQ(*clicks[0], n.data);
+    return cv.wait_for(lock, std::chrono::seconds(30), [&] { return clicks.size() >= n; });
+  };
+
+  struct Case {
+    Notification sent;
+    std::string shown_body;
+  };
+  const Case cases[] = {
+      {{.id = "n-1",
+        .title = "Ann Lee",
+        .body = "Lunch?\nAre you free at noon",
+        .thread_id = "acct-1",
+        .data = {{"account", "acct-1"}, {"message", R"({"id":"m1"})"}}},
+       "Lunch?\nAre you free at noon"},
+      {{.id = "n-2",
+        .title = "Bo",
+        .subtitle = "Budget",
+        .body = "They add up",
+        .data = {{"account", "acct-2"}, {"discussion", "d-7"}}},
+       "Budget\nThey add up"},
+  };
+  std::vector<unsigned> ids;
+  for (const auto& c : cases) {
+    ASSERT_TRUE(notifier.Send(c.sent).ok());
+    auto got = server->Last();
+    ASSERT_TRUE(got.ok()) << got.error().message;
+    EXPECT_EQ(got->summary, c.sent.title);
+    EXPECT_EQ(got->body, c.shown_body);
+    EXPECT_EQ(got->app_name, "Zem Mail");
+    EXPECT_EQ(got->text_hints["desktop-entry"], "zem-mail");
+    ASSERT_GE(got->actions.size(), 2u);
+    EXPECT_EQ(got->actions[0], "default");
+    auto thread = got->text_hints.find("x-zem-thread");
+    EXPECT_EQ(thread == got->text_hints.end() ? "" : thread->second, c.sent.thread_id);
+    ids.push_back(got->id);
   }
-  GVariant* last = g_dbus_connection_call_sync(
-      bus, "org.freedesktop.Notifications", "/org/freedesktop/Notifications", "org.zem.FakeNotifications",
-      "Last", nullptr, nullptr, G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, nullptr);
-  ASSERT_TRUE(last);
-  const gchar *summary = nullptr, *body = nullptr;
-  g_variant_get(last, "(&s&sas)", &summary, &body, nullptr);
-  EXPECT_STREQ(summary, "Ann Lee");
-  EXPECT_STREQ(body, "Lunch?\nAre you free at noon");
-  g_variant_unref(last);
-  g_object_unref(bus);
+
+  // Clicked in the other order than sent, each hands back its own data.
+  ASSERT_TRUE(server->Invoke(ids[1]).ok());
+  ASSERT_TRUE(waitForClicks(1));
+  ASSERT_TRUE(server->Invoke(ids[0]).ok());
+  ASSERT_TRUE(waitForClicks(2));
+  std::lock_guard lock(mu);
+  ASSERT_TRUE(clicks[0].ok() && clicks[1].ok());
+  EXPECT_EQ(*clicks[0], cases[1].sent.data);
+  EXPECT_EQ(*clicks[1], cases[0].sent.data);
 }
 
 }  // namespace
