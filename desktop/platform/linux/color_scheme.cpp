@@ -10,8 +10,14 @@ namespace {
 
 constexpr const char* kInterfaceSchema = "org.gnome.desktop.interface";
 
-bool EndsWith(std::string_view text, std::string_view tail) {
-  return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
+// Theme names differ in case between desktops ("Adwaita-dark", "Breeze-Dark").
+bool EndsWithNoCase(std::string_view text, std::string_view tail) {
+  if (text.size() < tail.size()) return false;
+  text = text.substr(text.size() - tail.size());
+  for (size_t i = 0; i < tail.size(); ++i) {
+    if (g_ascii_tolower(text[i]) != tail[i]) return false;
+  }
+  return true;
 }
 
 // The schema's text key, or empty text where the installed schema lacks it (older desktops have no
@@ -35,8 +41,8 @@ std::string ReadKey(GSettings* settings, const char* key) {
 ColorScheme SchemeFromSettings(std::string_view color_scheme, std::string_view gtk_theme) {
   if (color_scheme == "prefer-dark") return ColorScheme::Dark;
   if (color_scheme == "prefer-light") return ColorScheme::Light;
-  return EndsWith(gtk_theme, "-dark") || EndsWith(gtk_theme, ":dark") ? ColorScheme::Dark
-                                                                      : ColorScheme::Light;
+  return EndsWithNoCase(gtk_theme, "-dark") || EndsWithNoCase(gtk_theme, ":dark") ? ColorScheme::Dark
+                                                                                  : ColorScheme::Light;
 }
 
 struct ColorSchemeWatcher::Impl {

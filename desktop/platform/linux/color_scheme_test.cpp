@@ -22,10 +22,16 @@ TEST(ColorSchemeTest, TheDesktopsPreferenceWinsOverItsTheme) {
     ColorScheme want;
   };
   const Case cases[] = {
-      {"prefer-dark", "Adwaita", ColorScheme::Dark},  {"prefer-light", "Adwaita-dark", ColorScheme::Light},
-      {"default", "Adwaita", ColorScheme::Light},     {"default", "Adwaita-dark", ColorScheme::Dark},
-      {"default", "Materia:dark", ColorScheme::Dark}, {"", "Arc-Dark", ColorScheme::Light},
-      {"", "darkroom", ColorScheme::Light},           {"", "", ColorScheme::Light},
+      {"prefer-dark", "Adwaita", ColorScheme::Dark},         // the preference over a light theme
+      {"prefer-light", "Adwaita-dark", ColorScheme::Light},  // and over a dark one
+      {"prefer-light", "Breeze-Dark", ColorScheme::Light},   // whatever the theme name's case
+      {"default", "Adwaita", ColorScheme::Light},            // no preference: the theme decides
+      {"default", "Adwaita-dark", ColorScheme::Dark},        // a dark theme
+      {"default", "Materia:dark", ColorScheme::Dark},        // a theme's variant after a colon
+      {"", "Breeze-Dark", ColorScheme::Dark},                // a desktop without the key
+      {"", "Arc-Dark", ColorScheme::Dark},                   // another maker's dark theme
+      {"", "darkroom", ColorScheme::Light},                  // "dark" only as the suffix counts
+      {"", "", ColorScheme::Light},                          // nothing known: light
   };
   for (const auto& c : cases) {
     EXPECT_EQ(SchemeFromSettings(c.color_scheme, c.gtk_theme), c.want)
