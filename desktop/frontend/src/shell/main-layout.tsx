@@ -7,28 +7,12 @@ import { TooltipProvider } from "@/components/ui/tooltip";
 import { useShortcuts } from "@/hooks/use-shortcuts";
 import { bridge } from "@/lib/bridge/bridge";
 import { useCommands } from "@/lib/commands";
+import { viewTitle } from "@/lib/mail/view";
+
 import { AccountsDialog } from "./accounts-dialog";
 import { useApp, useAppStore } from "./app-context";
 import { runMenuWord, shellPaletteCommands, shellShortcuts } from "./shell-commands";
 import { Sidebar } from "./sidebar";
-import type { MailView } from "./types";
-
-export function mailViewTitle(view: MailView): string {
-  switch (view.kind) {
-    case "inbox":
-      return "Inbox";
-    case "label":
-      return view.name;
-    case "folder":
-      return view.name === "INBOX" ? "Inbox" : view.name;
-    case "search":
-      return view.title || view.query;
-    case "reminders":
-      return "Reminders";
-    case "scheduled":
-      return "Scheduled";
-  }
-}
 
 // Reads nothing from the store: the menu, the keys and the palette act on it when used, so the layout and the
 // sidebar under it are not rendered again by changes elsewhere.
@@ -58,11 +42,11 @@ function MainArea() {
     <main className="flex min-w-0 flex-1 flex-col">
       <div className="drag flex h-[52px] shrink-0 items-center px-5">
         <h1 className="text-[15px] font-semibold">
-          {tab === "mail" ? mailViewTitle(mailView) : tab === "calendar" ? "Calendar" : "Search"}
+          {tab === "mail" ? viewTitle(mailView) : tab === "calendar" ? "Calendar" : "Search"}
         </h1>
       </div>
       <div className="min-h-0 flex-1 overflow-hidden" data-tab={tab}>
-        {tab === "mail" && <EmptyState icon={Inbox} title={mailViewTitle(mailView)} />}
+        {tab === "mail" && <EmptyState icon={Inbox} title={viewTitle(mailView)} />}
         {tab === "calendar" && <EmptyState icon={CalendarDays} title="Calendar" />}
         {tab === "search" && <EmptyState key={accountId} icon={Search} title="Search" />}
       </div>

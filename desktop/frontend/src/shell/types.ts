@@ -1,12 +1,8 @@
 import type { ConversationView, Draft, Message, PickedAttachment, ReplyMode } from "@/lib/bridge/types";
 
-export type MailView =
-  | { kind: "inbox" }
-  | { kind: "label"; id: string; name: string }
-  | { kind: "folder"; name: string }
-  | { kind: "search"; query: string; title?: string }
-  | { kind: "reminders" }
-  | { kind: "scheduled" };
+import type { MailView } from "@/lib/mail/view";
+
+export type { MailView };
 
 export const INBOX_VIEW: MailView = { kind: "inbox" };
 

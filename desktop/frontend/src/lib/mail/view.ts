@@ -1,7 +1,6 @@
 import type { Source } from "@/lib/bridge/types";
 
-// The mail views the Mail tab can show. The shell's own copy of this union predates this module and is to import
-// it from here, since shared code may not reach into the shell.
+// The mail views the Mail tab can show.
 export type MailView =
   | { kind: "inbox" }
   | { kind: "label"; id: string; name: string }
