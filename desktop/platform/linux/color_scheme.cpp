@@ -5,10 +5,16 @@
 
 #include <string>
 
+#include "platform/linux/notifier_libnotify.h"
+
 namespace zem::platform {
 namespace {
 
 constexpr const char* kInterfaceSchema = "org.gnome.desktop.interface";
+constexpr const char* kPortalName = "org.freedesktop.portal.Desktop";
+constexpr const char* kPortalPath = "/org/freedesktop/portal/desktop";
+constexpr const char* kPortalSettings = "org.freedesktop.portal.Settings";
+constexpr const char* kAppearance = "org.freedesktop.appearance";
 
 // Theme names differ in case between desktops ("Adwaita-dark", "Breeze-Dark").
 bool EndsWithNoCase(std::string_view text, std::string_view tail) {
@@ -36,7 +42,27 @@ std::string ReadKey(GSettings* settings, const char* key) {
   return text;
 }
 
+// The portal's value, whatever number of variants wrap it (older portals' Read wraps it twice).
+std::optional<uint32_t> PortalNumber(GVariant* value) {
+  GVariant* v = g_variant_ref(value);
+  while (g_variant_is_of_type(v, G_VARIANT_TYPE_VARIANT)) {
+    GVariant* inner = g_variant_get_variant(v);
+    g_variant_unref(v);
+    v = inner;
+  }
+  std::optional<uint32_t> number;
+  if (g_variant_is_of_type(v, G_VARIANT_TYPE_UINT32)) number = g_variant_get_uint32(v);
+  g_variant_unref(v);
+  return number;
+}
+
 }  // namespace
+
+std::optional<ColorScheme> SchemeFromPortal(uint32_t color_scheme) {
+  if (color_scheme == 1) return ColorScheme::Dark;
+  if (color_scheme == 2) return ColorScheme::Light;
+  return std::nullopt;
+}
 
 ColorScheme SchemeFromSettings(std::string_view color_scheme, std::string_view gtk_theme) {
   if (color_scheme == "prefer-dark") return ColorScheme::Dark;
@@ -48,19 +74,58 @@ ColorScheme SchemeFromSettings(std::string_view color_scheme, std::string_view g
 struct ColorSchemeWatcher::Impl {
   Changed changed;
   GSettings* settings = nullptr;
+  GDBusConnection* bus = nullptr;
+  guint subscription = 0;
+  std::optional<ColorScheme> portal;
   ColorScheme current = ColorScheme::Light;
 
   ColorScheme read() const {
+    if (portal) return *portal;
     if (!settings) return ColorScheme::Light;
     return SchemeFromSettings(ReadKey(settings, "color-scheme"), ReadKey(settings, "gtk-theme"));
   }
 
-  static void onChanged(GSettings*, const gchar*, gpointer data) {
+  void update() {
+    ColorScheme now = read();
+    if (now == current) return;
+    current = now;
+    if (changed) changed(now);
+  }
+
+  static void onChanged(GSettings*, const gchar*, gpointer data) { static_cast<Impl*>(data)->update(); }
+
+  static void onPortalChanged(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
+                              GVariant* params, gpointer data) {
     auto* self = static_cast<Impl*>(data);
-    ColorScheme now = self->read();
-    if (now == self->current) return;
-    self->current = now;
-    if (self->changed) self->changed(now);
+    const gchar *ns = nullptr, *key = nullptr;
+    GVariant* value = nullptr;
+    if (!g_variant_is_of_type(params, G_VARIANT_TYPE("(ssv)"))) return;
+    g_variant_get(params, "(&s&sv)", &ns, &key, &value);
+    if (g_strcmp0(ns, kAppearance) == 0 && g_strcmp0(key, "color-scheme") == 0) {
+      auto number = PortalNumber(value);
+      self->portal = number ? SchemeFromPortal(*number) : std::nullopt;
+      self->update();
+    }
+    g_variant_unref(value);
+  }
+
+  // Listens first, so a change between the answer and the subscription is not lost.
+  void watchPortal(GDBusConnection* connection) {
+    bus = G_DBUS_CONNECTION(g_object_ref(connection));
+    subscription = g_dbus_connection_signal_subscribe(bus, kPortalName, kPortalSettings, "SettingChanged",
+                                                      kPortalPath, kAppearance, G_DBUS_SIGNAL_FLAGS_NONE,
+                                                      &Impl::onPortalChanged, this, nullptr);
+    // A short wait: without a portal the settings below decide, and start-up should not hang on it.
+    GVariant* reply =
+        g_dbus_connection_call_sync(bus, kPortalName, kPortalPath, kPortalSettings, "Read",
+                                    g_variant_new("(ss)", kAppearance, "color-scheme"), G_VARIANT_TYPE("(v)"),
+                                    G_DBUS_CALL_FLAGS_NONE, 1000, nullptr, nullptr);
+    if (!reply) return;
+    GVariant* value = g_variant_get_child_value(reply, 0);
+    auto number = PortalNumber(value);
+    g_variant_unref(value);
+    g_variant_unref(reply);
+    if (number) portal = SchemeFromPortal(*number);
   }
 };
 
@@ -75,28 +140,41 @@ GSettings* DesktopInterfaceSettings() {
   return g_settings_new(kInterfaceSchema);
 }
 
+// The session bus, unless reaching it would start one.
+GDBusConnection* SessionBus() {
+  return SessionBusAvailable() ? g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr) : nullptr;
+}
+
 }  // namespace
 
 ColorSchemeWatcher::ColorSchemeWatcher(Changed changed)
-    : ColorSchemeWatcher(std::move(changed), DesktopInterfaceSettings()) {
-  // The delegated constructor took a reference of its own; drop the one made here.
+    : ColorSchemeWatcher(std::move(changed), DesktopInterfaceSettings(), SessionBus()) {
+  // The delegated constructor took references of its own; drop the ones made here.
   if (impl_->settings) g_object_unref(impl_->settings);
+  if (impl_->bus) g_object_unref(impl_->bus);
 }
 
-ColorSchemeWatcher::ColorSchemeWatcher(Changed changed, GSettings* settings)
+ColorSchemeWatcher::ColorSchemeWatcher(Changed changed, GSettings* settings, GDBusConnection* portal_bus)
     : impl_(std::make_unique<Impl>()) {
   impl_->changed = std::move(changed);
-  if (!settings) return;
-  impl_->settings = G_SETTINGS(g_object_ref(settings));
-  g_signal_connect(settings, "changed::color-scheme", G_CALLBACK(&Impl::onChanged), impl_.get());
-  g_signal_connect(settings, "changed::gtk-theme", G_CALLBACK(&Impl::onChanged), impl_.get());
+  if (portal_bus) impl_->watchPortal(portal_bus);
+  if (settings) {
+    impl_->settings = G_SETTINGS(g_object_ref(settings));
+    g_signal_connect(settings, "changed::color-scheme", G_CALLBACK(&Impl::onChanged), impl_.get());
+    g_signal_connect(settings, "changed::gtk-theme", G_CALLBACK(&Impl::onChanged), impl_.get());
+  }
   impl_->current = impl_->read();
 }
 
 ColorSchemeWatcher::~ColorSchemeWatcher() {
-  if (!impl_->settings) return;
-  g_signal_handlers_disconnect_by_data(impl_->settings, impl_.get());
-  g_object_unref(impl_->settings);
+  if (impl_->bus) {
+    g_dbus_connection_signal_unsubscribe(impl_->bus, impl_->subscription);
+    g_object_unref(impl_->bus);
+  }
+  if (impl_->settings) {
+    g_signal_handlers_disconnect_by_data(impl_->settings, impl_.get());
+    g_object_unref(impl_->settings);
+  }
 }
 
 ColorScheme ColorSchemeWatcher::Current() const {

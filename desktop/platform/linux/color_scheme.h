@@ -1,10 +1,13 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 typedef struct _GSettings GSettings;
+typedef struct _GDBusConnection GDBusConnection;
 
 namespace zem::platform {
 
@@ -14,16 +17,21 @@ enum class ColorScheme { Light, Dark };
 // with none ("default", or a desktop without the key) a theme named "…-dark" or "…:dark" means dark.
 ColorScheme SchemeFromSettings(std::string_view color_scheme, std::string_view gtk_theme);
 
-// Follows the desktop's colour scheme through the org.gnome.desktop.interface settings. Where that
-// schema is not installed the scheme stays light and nothing is reported. Create and destroy it on
-// the thread whose main context runs (GTK's): changes are reported there, only when the scheme flips.
+// The desktop portal's appearance preference: 1 asks for dark, 2 for light, anything else for neither.
+std::optional<ColorScheme> SchemeFromPortal(uint32_t color_scheme);
+
+// Follows the desktop's colour scheme: the desktop portal's appearance preference when it states
+// one (desktops other than GNOME set it too), else the org.gnome.desktop.interface settings. With
+// neither the scheme stays light. Create and destroy it on the thread whose main context runs (GTK's):
+// changes are reported there, only when the scheme flips.
 class ColorSchemeWatcher {
  public:
   using Changed = std::function<void(ColorScheme)>;
 
   explicit ColorSchemeWatcher(Changed changed);
-  // Reads `settings` (of the org.gnome.desktop.interface schema) instead of the desktop's own.
-  ColorSchemeWatcher(Changed changed, GSettings* settings);
+  // Reads `settings` (of the org.gnome.desktop.interface schema) and asks the portal on `portal_bus`
+  // instead of the desktop's own; either may be null.
+  ColorSchemeWatcher(Changed changed, GSettings* settings, GDBusConnection* portal_bus = nullptr);
   ~ColorSchemeWatcher();
   ColorSchemeWatcher(const ColorSchemeWatcher&) = delete;
   ColorSchemeWatcher& operator=(const ColorSchemeWatcher&) = delete;
