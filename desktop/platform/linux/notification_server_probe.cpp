@@ -58,10 +58,11 @@ Result<ReceivedNotification> NotificationServerProbe::Last() {
 
   auto details = Call(bus_, "LastDetails", nullptr);
   if (!details.ok()) return details.error();
-  const gchar* app = nullptr;
+  const gchar *app = nullptr, *icon = nullptr;
   GVariantIter* hints = nullptr;
-  g_variant_get(*details, "(u&sa{sv})", &got.id, &app, &hints);
+  g_variant_get(*details, "(u&s&sa{sv})", &got.id, &app, &icon, &hints);
   got.app_name = app;
+  got.icon = icon;
   const gchar* key = nullptr;
   GVariant* value = nullptr;
   while (g_variant_iter_next(hints, "{&sv}", &key, &value)) {

@@ -15,6 +15,7 @@ namespace zem::platform::testing {
 struct ReceivedNotification {
   unsigned id = 0;
   std::string app_name;
+  std::string icon;
   std::string summary;
   std::string body;
   std::vector<std::string> actions;  // pairs of key and label

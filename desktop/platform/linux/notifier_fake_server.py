@@ -4,7 +4,7 @@
 Usage: notifier_fake_server.py -- COMMAND [ARGS...]
 Owns org.freedesktop.Notifications, runs COMMAND, and exits with its status. Through the extra
 interface org.zem.FakeNotifications a test reads back the last Notify call
-(Last -> (summary, body, actions); LastDetails -> (id, app name, hints)) and clicks a notification
+(Last -> (summary, body, actions); LastDetails -> (id, app name, icon, hints)) and clicks a notification
 (Invoke(id, action) emits ActionInvoked, then NotificationClosed; it fails for an unknown id or an
 action that notification does not offer).
 """
@@ -36,7 +36,8 @@ XML = """
       <arg direction="out" type="s"/><arg direction="out" type="s"/><arg direction="out" type="as"/>
     </method>
     <method name="LastDetails">
-      <arg direction="out" type="u"/><arg direction="out" type="s"/><arg direction="out" type="a{sv}"/>
+      <arg direction="out" type="u"/><arg direction="out" type="s"/><arg direction="out" type="s"/>
+      <arg direction="out" type="a{sv}"/>
     </method>
     <method name="Invoke"><arg direction="in" type="u"/><arg direction="in" type="s"/></method>
   </interface>
@@ -44,7 +45,7 @@ XML = """
 """
 
 PATH = "/org/freedesktop/Notifications"
-state = {"next": 1, "last": ("", "", []), "details": (0, "", {}), "open": {}}
+state = {"next": 1, "last": ("", "", []), "details": (0, "", "", {}), "open": {}}
 
 
 def emit(conn, name, args):
@@ -68,12 +69,12 @@ def on_call(conn, sender, path, iface, method, params, invocation):
     elif method == "GetCapabilities":
         invocation.return_value(GLib.Variant("(as)", (["actions", "body"],)))
     elif method == "Notify":
-        app, _replaces, _icon, summary, body, actions, _hints, _timeout = params.unpack()
+        app, _replaces, icon, summary, body, actions, _hints, _timeout = params.unpack()
         nid = state["next"]
         state["next"] += 1
         state["last"] = (summary, body, actions)
         # Kept as sent, so the hints' own types reach the reader.
-        state["details"] = (nid, app, params.get_child_value(6))
+        state["details"] = (nid, app, icon, params.get_child_value(6))
         state["open"][nid] = actions[::2]
         invocation.return_value(GLib.Variant("(u)", (nid,)))
     elif method == "CloseNotification":
@@ -84,10 +85,11 @@ def on_call(conn, sender, path, iface, method, params, invocation):
     elif method == "Last":
         invocation.return_value(GLib.Variant("(ssas)", state["last"]))
     elif method == "LastDetails":
-        nid, app, hints = state["details"]
+        nid, app, icon, hints = state["details"]
         if not isinstance(hints, GLib.Variant):
             hints = GLib.Variant("a{sv}", {})
-        invocation.return_value(GLib.Variant.new_tuple(GLib.Variant("u", nid), GLib.Variant("s", app), hints))
+        invocation.return_value(GLib.Variant.new_tuple(GLib.Variant("u", nid), GLib.Variant("s", app),
+                                                       GLib.Variant("s", icon), hints))
     elif method == "Invoke":
         nid, action = params.unpack()
         invoke(conn, nid, action, invocation)

@@ -129,7 +129,8 @@ Status LibnotifyNotifier::Send(const Notification& notification) {
   if (!notification.subtitle.empty()) body = notification.subtitle + "\n" + body;
   Status result;
   impl_->run([&] {
-    NotifyNotification* n = notify_notification_new(notification.title.c_str(), body.c_str(), nullptr);
+    // The icon the install puts in the theme; desktops fall back to a generic one without it.
+    NotifyNotification* n = notify_notification_new(notification.title.c_str(), body.c_str(), "zem-mail");
     notify_notification_set_hint(n, "desktop-entry", g_variant_new_string("zem-mail"));
     if (!notification.thread_id.empty()) {
       notify_notification_set_hint(n, "x-zem-thread", g_variant_new_string(notification.thread_id.c_str()));

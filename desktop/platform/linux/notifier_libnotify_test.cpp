@@ -97,6 +97,7 @@ TEST(LibnotifyBusTest, EachClickHandsBackItsOwnNotificationsData) {
     EXPECT_EQ(got->summary, c.sent.title);
     EXPECT_EQ(got->body, c.shown_body);
     EXPECT_EQ(got->app_name, "Zem Mail");
+    EXPECT_EQ(got->icon, "zem-mail") << "the installed icon's name";
     EXPECT_EQ(got->text_hints["desktop-entry"], "zem-mail");
     ASSERT_GE(got->actions.size(), 2u);
     EXPECT_EQ(got->actions[0], "default");
