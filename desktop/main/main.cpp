@@ -4,6 +4,7 @@
 
 #include "main/command_line.h"
 #include "main/serve_mode.h"
+#include "main/window_mode.h"
 #include "zem/build_settings.h"
 
 int main(int argc, char** argv) {
@@ -25,6 +26,5 @@ int main(int argc, char** argv) {
     case zem::app::CommandLine::Mode::Window:
       break;
   }
-  std::cerr << "zem-mail: the desktop window is not available yet; run zem-mail --serve instead.\n";
-  return 1;
+  return zem::app::RunWindow(*cl);
 }

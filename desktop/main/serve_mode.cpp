@@ -3,6 +3,7 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include <atomic>
 #include <iostream>
 #include <string>
 #include <thread>
@@ -14,28 +15,22 @@
 #include "bridge/token.h"
 #include "core/common/log.h"
 #include "mailservice/mail_service.h"
+#include "main/embedded_files.h"
 #include "platform/linux/notifier_libnotify.h"
 #include "platform/linux/secret_fallback_backend.h"
 #include "platform/linux/secret_service_backend.h"
 #include "platform/linux/shell_serve.h"
-#ifdef ZEM_HAVE_FRONTEND_ASSETS
-#include "frontend/assets.h"
-#endif
 
 namespace zem::app {
 
 namespace {
 
-bridge::AssetLookup embeddedAssets() {
-#ifdef ZEM_HAVE_FRONTEND_ASSETS
-  return [](std::string_view path) -> std::optional<bridge::Asset> {
-    const frontend::Asset* a = frontend::FindAsset(std::string("/").append(path));
-    if (!a) return std::nullopt;
-    return bridge::Asset{a->data, a->content_type};
-  };
-#else
-  return nullptr;
-#endif
+std::atomic<pthread_t> stop_waiter{};
+
+// Threads that the window's libraries start before main do not block the stop signals, so a signal
+// may land on one of them; it is passed on to the waiter.
+void forwardStop(int sig) {
+  pthread_kill(stop_waiter.load(), sig);
 }
 
 }  // namespace
@@ -57,7 +52,11 @@ int RunServe(const CommandLine& cl) {
   options.host = cl.host;
   options.port = cl.port;
   options.token = bridge::TokenFromEnvironment();
-  options.assets = embeddedAssets();
+  options.assets = [](std::string_view path) -> std::optional<bridge::Asset> {
+    auto file = FindEmbeddedFile(path);
+    if (!file) return std::nullopt;
+    return bridge::Asset{file->data, file->content_type};
+  };
   options.files.downloadable = [&shell](std::string_view path) { return shell.Offered(path); };
 
   mailservice::Platform services;
@@ -83,15 +82,25 @@ int RunServe(const CommandLine& cl) {
   }
   Context app;
   (*service)->ServiceStartup(app);
-  std::cout << "Zem Mail is serving at " << server.URL() << std::endl;
 
   std::thread waiter([&server, stop_signals] {
     int sig = 0;
     sigwait(&stop_signals, &sig);
     server.Stop();
   });
+  stop_waiter = waiter.native_handle();
+  struct sigaction forward = {};
+  forward.sa_handler = forwardStop;
+  sigemptyset(&forward.sa_mask);
+  sigaction(SIGINT, &forward, nullptr);
+  sigaction(SIGTERM, &forward, nullptr);
+  // Only now may a signal stop the server.
+  std::cout << "Zem Mail is serving at " << server.URL() << std::endl;
 
   Status served = server.Serve();
+  // The waiter is about to end: a further signal ends the program at once, as before start.
+  signal(SIGINT, SIG_DFL);
+  signal(SIGTERM, SIG_DFL);
   // The waiter may still be inside Stop: the server must outlive it. Without a signal it is woken here.
   pthread_kill(waiter.native_handle(), SIGTERM);
   waiter.join();

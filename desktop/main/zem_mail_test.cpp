@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -36,17 +37,25 @@ class Program {
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
-    // The program runs against a data folder of its own and signs in to nothing.
+    // The program runs against a data folder of its own and signs in to nothing, unless `env`
+    // says otherwise; its entries replace inherited ones of the same name.
     char data_dir[] = "/tmp/zem-mail-test-data-XXXXXX";
     if (mkdtemp(data_dir)) data_dir_ = data_dir;
+    env.insert(env.begin(), "ZEM_MAIL_DATA_DIR=" + data_dir_);
+    auto named = [](std::string_view entry) { return entry.substr(0, entry.find('=') + 1); };
     for (char** e = environ; *e; ++e) {
       std::string_view entry(*e);
-      if (!entry.starts_with("ZEM_BRIDGE_TOKEN=") && !entry.starts_with("ZEM_DEV_LOGIN=") &&
-          !entry.starts_with("ZEM_MAIL_DATA_DIR="))
+      bool replaced =
+          std::any_of(env.begin(), env.end(), [&](const std::string& x) { return named(x) == named(entry); });
+      if (!replaced && !entry.starts_with("ZEM_BRIDGE_TOKEN=") && !entry.starts_with("ZEM_DEV_LOGIN="))
         env_.emplace_back(entry);
     }
-    env_.push_back("ZEM_MAIL_DATA_DIR=" + data_dir_);
-    for (auto& e : env) env_.push_back(e);
+    // A later entry of the same name would be hidden by the earlier one.
+    for (auto it = env.rbegin(); it != env.rend(); ++it) {
+      bool later =
+          std::any_of(env_.begin(), env_.end(), [&](const std::string& x) { return named(x) == named(*it); });
+      if (!later) env_.push_back(*it);
+    }
     std::vector<char*> envp;
     for (auto& e : env_) envp.push_back(e.data());
     envp.push_back(nullptr);
@@ -121,11 +130,32 @@ TEST(ZemMailProgramTest, HelpAndVersion) {
   EXPECT_EQ(version.RestOfOutput(), std::string("zem-mail ") + zem::build::kVersion + "\n");
 }
 
-TEST(ZemMailProgramTest, WithoutArgumentsTheWindowIsNotThereYet) {
-  Program p({});
-  EXPECT_NE(p.Wait(), 0);
-  EXPECT_THAT(p.Errors(), HasSubstr("not available yet"));
-  EXPECT_EQ(p.RestOfOutput(), "");
+TEST(ZemMailProgramTest, StartFailuresOfTheWindow) {
+  char unreadable[] = "/tmp/zem-mail-test-unreadable-XXXXXX";
+  ASSERT_NE(mkdtemp(unreadable), nullptr);
+  // A folder where the registry file should be cannot be read, even by root.
+  std::filesystem::create_directory(std::string(unreadable) + "/accounts.json");
+  struct Case {
+    const char* name;
+    std::vector<std::string> env;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"no display", {"DISPLAY=", "WAYLAND_DISPLAY="}, "run zem-mail --serve"},
+      {"unreadable registry, no display",
+       {"DISPLAY=", "WAYLAND_DISPLAY=", std::string("ZEM_MAIL_DATA_DIR=") + unreadable},
+       "accounts.json"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Program p({}, c.env);
+    EXPECT_EQ(p.Wait(), 1);
+    std::string errors = p.Errors();
+    EXPECT_THAT(errors, HasSubstr(c.error));
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+    EXPECT_EQ(p.RestOfOutput(), "");
+  }
+  std::filesystem::remove_all(unreadable);
 }
 
 TEST(ZemMailProgramTest, UnknownArgumentsAreRefused) {

@@ -1,5 +1,6 @@
 #include "platform/linux/window_gtk.h"
 
+#include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -202,6 +203,10 @@ void destroyed(GtkWidget*, gpointer data) {
 
 }  // namespace
 
+bool StartGtk() {
+  return gtk_init_check(nullptr, nullptr);
+}
+
 std::string EventScript(std::string_view name, std::string_view data_json) {
   std::string quoted = nlohmann::json(std::string(name)).dump();
   std::string data = data_json.empty() ? "null" : std::string(data_json);
@@ -298,6 +303,10 @@ bool DesktopWindow::Focused() const {
   return impl_->focused;
 }
 
+GtkWindow* DesktopWindow::NativeWindow() const {
+  return impl_->window ? GTK_WINDOW(impl_->window) : nullptr;
+}
+
 void DesktopWindow::BeginMoveDrag() {
   onMain([impl = impl_] {
     if (!impl->window) return;
@@ -315,7 +324,17 @@ void DesktopWindow::Run() {
   if (!impl_->window) return;
   webkit_web_view_load_uri(impl_->view, std::string(kAppStart).c_str());
   gtk_widget_show_all(impl_->window);
+  // Closing the window on a signal lets the service shut down as after a click on the close button.
+  auto close = [](gpointer data) -> gboolean {
+    auto* impl = static_cast<Impl*>(data);
+    if (impl->window) gtk_widget_destroy(impl->window);
+    return G_SOURCE_CONTINUE;
+  };
+  guint on_int = g_unix_signal_add(SIGINT, close, impl_.get());
+  guint on_term = g_unix_signal_add(SIGTERM, close, impl_.get());
   gtk_main();
+  g_source_remove(on_int);
+  g_source_remove(on_term);
 }
 
 }  // namespace zem::platform

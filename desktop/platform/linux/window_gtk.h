@@ -8,6 +8,8 @@
 #include "core/common/result.h"
 #include "platform/linux/webview_scheme.h"
 
+typedef struct _GtkWindow GtkWindow;
+
 namespace zem::platform {
 
 // Answers a message the page posted; callable once, from any thread.
@@ -46,10 +48,12 @@ class DesktopWindow {
   void Show();
   void Focus();
   bool Focused() const;
+  // The GTK window, for dialogs that belong to it; null once closed. Only on GTK's thread.
+  GtkWindow* NativeWindow() const;
   // Moves the window with the pointer, from the button press the page just saw.
   void BeginMoveDrag();
 
-  // Shows the window and runs the main loop until it is closed.
+  // Shows the window and runs the main loop until it is closed or SIGINT or SIGTERM arrives.
   void Run();
 
   struct Impl;
@@ -58,6 +62,9 @@ class DesktopWindow {
   explicit DesktopWindow(std::shared_ptr<Impl> impl);
   std::shared_ptr<Impl> impl_;
 };
+
+// Starts GTK on the display the environment names; false when there is none to open.
+bool StartGtk();
 
 // `window.__zemBridge.event(NAME, DATA)`, guarded for a page that has not started its bridge yet.
 std::string EventScript(std::string_view name, std::string_view data_json);

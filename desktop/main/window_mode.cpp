@@ -1,0 +1,101 @@
+#include "main/window_mode.h"
+
+#include <cstdlib>
+#include <iostream>
+#include <string>
+
+#include "bridge/operation_table.h"
+#include "bridge/service_operations.h"
+#include "core/common/log.h"
+#include "mailservice/mail_service.h"
+#include "main/embedded_files.h"
+#include "main/window_bridge.h"
+#include "main/window_events.h"
+#include "platform/linux/badge_launcher.h"
+#include "platform/linux/color_scheme.h"
+#include "platform/linux/notifier_libnotify.h"
+#include "platform/linux/secret_fallback_backend.h"
+#include "platform/linux/secret_service_backend.h"
+#include "platform/linux/window_gtk.h"
+#include "platform/linux/window_shell.h"
+
+namespace zem::app {
+
+namespace {
+
+bool devtoolsWanted() {
+  const char* v = std::getenv("ZEM_DEVTOOLS");
+  return v && std::string(v) == "1";
+}
+
+}  // namespace
+
+int RunWindow(const CommandLine&) {
+  auto shell = std::make_shared<platform::WindowShell>();
+  mailservice::Platform services;
+  services.shell = shell;
+  services.secrets =
+      std::make_shared<platform::FallbackSecretBackend>(std::make_shared<platform::SecretServiceBackend>());
+  services.notifier = std::make_shared<platform::LibnotifyNotifier>();
+  services.badge = std::make_shared<platform::LauncherBadge>();
+  // The data folder is read before anything is shown: a registry that cannot be read ends here.
+  auto created = mailservice::NewMailService(std::move(services));
+  if (!created.ok()) {
+    LogLine(created.error().message);
+    return 1;
+  }
+  mailservice::MailService& service = **created;
+
+  if (!platform::StartGtk()) {
+    std::cerr << "zem-mail: there is no display to open the window on; run zem-mail --serve to use Zem Mail "
+                 "in a browser.\n";
+    return 1;
+  }
+
+  bridge::OperationTable operations;
+  bridge::AddServiceOperations(operations, service);
+  std::shared_ptr<platform::DesktopWindow> window;
+  auto calls = std::make_unique<WindowBridge>(operations, [&window] {
+    if (window) window->BeginMoveDrag();
+  });
+
+  platform::WindowOptions options;
+  options.devtools = devtoolsWanted();
+  options.files = [](std::string_view path) -> std::optional<platform::EmbeddedFile> {
+    auto file = FindEmbeddedFile(path);
+    if (!file) return std::nullopt;
+    return platform::EmbeddedFile{file->data, file->content_type};
+  };
+  options.on_message = [&calls](std::string message, platform::MessageReply reply) {
+    calls->Handle(message, std::move(reply));
+  };
+  options.on_drop = [&service](std::string target, std::vector<std::string> uris) {
+    OnFilesDropped(service, target, uris);
+  };
+  options.on_focus = [&service] { OnWindowFocused(service); };
+  options.open_outside = [&shell](std::string uri) {
+    if (auto opened = shell->OpenURL(uri); !opened.ok()) LogLine(opened.error().message);
+  };
+  auto made = platform::DesktopWindow::Create(std::move(options));
+  if (!made.ok()) {
+    LogLine(made.error().message);
+    return 1;
+  }
+  window = std::move(*made);
+  shell->SetWindow(window);
+
+  platform::ColorSchemeWatcher scheme([](platform::ColorScheme s) { platform::ApplyToGtk(s); });
+  platform::ApplyToGtk(scheme.Current());
+
+  Context app;
+  service.ServiceStartup(app);
+  window->Run();
+  // Calls still running end before the service they call into.
+  calls.reset();
+  app.Cancel();
+  service.ServiceShutdown();
+  shell->SetWindow(nullptr);
+  return 0;
+}
+
+}  // namespace zem::app
