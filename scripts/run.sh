@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Starts the stand-in mail server with demo data on a free loopback port, and Zem Mail in serve mode
-# signed in to a demo account through ZEM_DEV_LOGIN; prints the address to open. Ctrl+C stops both.
+# Starts the stand-in mail server with demo data on a free loopback port, and Zem Mail signed in to a
+# demo account through ZEM_DEV_LOGIN: its window when there is a display, else serve mode, printing the
+# address to open. Ctrl+C (or closing the window) stops both.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -56,12 +57,21 @@ fi
 email="$(sed -E 's/^demo account: ([^ ]+) password: .*/\1/' <<<"$account")"
 password="$(sed -E 's/^demo account: [^ ]+ password: ([^ ]+).*/\1/' <<<"$account")"
 
-ZEM_MAIL_DATA_DIR="$work/data" ZEM_API_URL="$server" ZEM_DEV_LOGIN="$email:$password@$server" \
-  "$mail" --serve --addr "127.0.0.1:${ZEM_RUN_PORT:-0}" >"$work/mail.out" &
+echo "Mail server: $server (demo account $email, password $password)"
+export ZEM_MAIL_DATA_DIR="$work/data" ZEM_API_URL="$server" ZEM_DEV_LOGIN="$email:$password@$server"
+
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -z "${ZEM_RUN_SERVE:-}" ]; then
+  echo "Zem Mail opens in its own window; close it or press Ctrl+C to stop both."
+  "$mail" &
+  pids+=("$!")
+  wait -n "${pids[@]}"
+  exit 0
+fi
+
+"$mail" --serve --addr "127.0.0.1:${ZEM_RUN_PORT:-0}" >"$work/mail.out" &
 pids+=("$!")
 serving="$(wait_for_line "$work/mail.out" '^Zem Mail is serving at ' "${pids[1]}")"
 
-echo "Mail server: $server (demo account $email, password $password)"
 echo "Open Zem Mail at: ${serving#Zem Mail is serving at }"
 echo "Press Ctrl+C to stop both."
 wait -n "${pids[@]}"
