@@ -30,7 +30,7 @@ bool devtoolsWanted() {
 
 }  // namespace
 
-int RunWindow(const CommandLine&) {
+int RunWindow(const CommandLine&, const std::function<void(platform::DesktopWindow&)>& opened) {
   auto shell = std::make_shared<platform::WindowShell>();
   mailservice::Platform services;
   services.shell = shell;
@@ -74,7 +74,7 @@ int RunWindow(const CommandLine&) {
   };
   options.on_focus = [&service] { OnWindowFocused(service); };
   options.open_outside = [&shell](std::string uri) {
-    if (auto opened = shell->OpenURL(uri); !opened.ok()) LogLine(opened.error().message);
+    if (auto launched = shell->OpenURL(uri); !launched.ok()) LogLine(launched.error().message);
   };
   auto made = platform::DesktopWindow::Create(std::move(options));
   if (!made.ok()) {
@@ -89,6 +89,7 @@ int RunWindow(const CommandLine&) {
 
   Context app;
   service.ServiceStartup(app);
+  if (opened) opened(*window);
   window->Run();
   // Calls still running end before the service they call into.
   calls.reset();

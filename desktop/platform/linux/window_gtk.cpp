@@ -303,6 +303,34 @@ bool DesktopWindow::Focused() const {
   return impl_->focused;
 }
 
+void DesktopWindow::Ask(const std::string& body, std::function<void(Result<std::string>)> done) {
+  if (!impl_->view) {
+    done(Error::Failed("the window is closed"));
+    return;
+  }
+  using Done = std::function<void(Result<std::string>)>;
+  webkit_web_view_call_async_javascript_function(
+      impl_->view, body.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+      [](GObject* source, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<Done> finish(static_cast<Done*>(data));
+        GError* error = nullptr;
+        JSCValue* value =
+            webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
+        if (!value) {
+          std::string text = error ? error->message : "the script failed";
+          g_clear_error(&error);
+          (*finish)(Error::Failed(text));
+          return;
+        }
+        gchar* json = jsc_value_to_json(value, 0);
+        std::string text = json ? json : "null";
+        g_free(json);
+        g_object_unref(value);
+        (*finish)(std::move(text));
+      },
+      new Done(std::move(done)));
+}
+
 GtkWindow* DesktopWindow::NativeWindow() const {
   return impl_->window ? GTK_WINDOW(impl_->window) : nullptr;
 }

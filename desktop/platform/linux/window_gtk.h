@@ -48,6 +48,9 @@ class DesktopWindow {
   void Show();
   void Focus();
   bool Focused() const;
+  // Runs `body` in the page as the body of an async function; its awaited result as JSON text
+  // ("null" for none), or the script's error. Only on GTK's thread.
+  void Ask(const std::string& body, std::function<void(Result<std::string>)> done);
   // The GTK window, for dialogs that belong to it; null once closed. Only on GTK's thread.
   GtkWindow* NativeWindow() const;
   // Moves the window with the pointer, from the button press the page just saw.
