@@ -198,12 +198,13 @@ void destroyed(GtkWidget*, gpointer data) {
   auto* impl = static_cast<Impl*>(data);
   impl->window = nullptr;
   impl->view = nullptr;
-  gtk_main_quit();
+  if (gtk_main_level() > 0) gtk_main_quit();
 }
 
 }  // namespace
 
 bool StartGtk() {
+  g_set_application_name("Zem Mail");
   return gtk_init_check(nullptr, nullptr);
 }
 
