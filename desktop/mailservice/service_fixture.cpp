@@ -54,7 +54,7 @@ void ServiceTest::TearDown() {
   std::filesystem::remove_all(dir_, ec);
 }
 
-std::unique_ptr<MailService> ServiceTest::makeService() {
+Platform ServiceTest::fixturePlatform() {
   Platform p;
   p.shell = shell_;
   p.secrets = secrets_;
@@ -65,7 +65,11 @@ std::unique_ptr<MailService> ServiceTest::makeService() {
   p.now = [this] { return now_; };
   p.zone = [] { return absl::UTCTimeZone(); };
   p.hostName = [] { return Result<std::string>(std::string("desk.local")); };
-  auto svc = NewMailService(std::move(p));
+  return p;
+}
+
+std::unique_ptr<MailService> ServiceTest::makeService() {
+  auto svc = NewMailService(fixturePlatform());
   EXPECT_TRUE(svc.ok());
   return svc.ok() ? std::move(svc).value() : nullptr;
 }

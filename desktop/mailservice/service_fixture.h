@@ -22,6 +22,8 @@ class ServiceTest : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
+  // The fixture's platform parts, for a service built with one of them replaced.
+  Platform fixturePlatform();
   // A new service over the same data directory, shell and secrets (a program restart).
   std::unique_ptr<MailService> makeService();
   // A second program run by someone else: its own data directory, secrets and shell, signed in as

@@ -28,16 +28,8 @@ class MailNotificationBusTest : public ServiceTest {
     if (HasFatalFailure()) return;
     // The fixture's service, but announcing through libnotify.
     svc_.reset();
-    Platform p;
-    p.shell = shell_;
-    p.secrets = secrets_;
-    p.http = http_;
+    Platform p = fixturePlatform();
     p.notifier = std::make_shared<platform::LibnotifyNotifier>();
-    p.badge = badge_;
-    p.timers = timers_;
-    p.now = [this] { return now_; };
-    p.zone = [] { return absl::UTCTimeZone(); };
-    p.hostName = [] { return Result<std::string>(std::string("desk.local")); };
     auto svc = NewMailService(std::move(p));
     ASSERT_TRUE(svc.ok());
     svc_ = std::move(svc).value();
