@@ -154,6 +154,8 @@ struct HttpServer::Impl {
     // A provider of known length is written as it is. Content set whole would be compressed for every
     // request (brotli at its slowest setting for scripts), which cost the page a second on loopback.
     std::string_view data = found->data;
+    if (!options.page_policy.empty()) res.set_header("Content-Security-Policy", options.page_policy);
+    res.set_header("X-Content-Type-Options", "nosniff");
     res.set_content_provider(data.size(), std::string(found->content_type),
                              [data](size_t offset, size_t length, httplib::DataSink& sink) {
                                return sink.write(data.data() + offset,

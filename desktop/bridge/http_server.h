@@ -43,6 +43,8 @@ struct ServerOptions {
   std::chrono::milliseconds ping_interval{15000};
   size_t max_body = size_t{128} << 20;
   AssetLookup assets;
+  // Content-Security-Policy sent with every asset; empty: none.
+  std::string page_policy;
   FileTransfer files;
 };
 

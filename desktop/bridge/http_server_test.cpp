@@ -102,6 +102,7 @@ class HttpServerTest : public ::testing::Test {
       if (path == "_next/static/app.js") return Asset{"console.log(1)", "text/javascript"};
       return std::nullopt;
     };
+    options.page_policy = "default-src 'self'";
     options.files.temp_dir = temp;
     options.files.pick = [this](const std::vector<std::string>& paths) -> Result<JSON> {
       std::lock_guard lock(mu);
@@ -344,6 +345,10 @@ TEST_F(HttpServerTest, OtherGetsServeTheEmbeddedInterface) {
   auto js = c.Get("/_next/static/app.js");
   EXPECT_EQ(js->status, 200);
   EXPECT_EQ(js->get_header_value("Content-Type"), "text/javascript");
+  for (const auto* res : {&index, &js}) {
+    EXPECT_EQ((*res)->get_header_value("Content-Security-Policy"), "default-src 'self'");
+    EXPECT_EQ((*res)->get_header_value("X-Content-Type-Options"), "nosniff");
+  }
   EXPECT_EQ(c.Get("/index.html")->body, index->body);
   // Sent as embedded, even to a browser that accepts compression: compressing per request is slow.
   auto plain = c.Get("/_next/static/app.js", {{"Accept-Encoding", "gzip, deflate, br"}});

@@ -14,6 +14,7 @@
 #include "bridge/service_operations.h"
 #include "bridge/token.h"
 #include "core/common/log.h"
+#include "frontend/page_policy.h"
 #include "mailservice/mail_service.h"
 #include "main/embedded_files.h"
 #include "platform/linux/notifier_libnotify.h"
@@ -57,6 +58,7 @@ int RunServe(const CommandLine& cl) {
     if (!file) return std::nullopt;
     return bridge::Asset{file->data, file->content_type};
   };
+  options.page_policy = std::string(frontend::kPagePolicy);
   options.files.downloadable = [&shell](std::string_view path) { return shell.Offered(path); };
 
   mailservice::Platform services;

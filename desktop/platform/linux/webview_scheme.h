@@ -12,13 +12,6 @@ inline constexpr std::string_view kAppScheme = "zem";
 inline constexpr std::string_view kAppOrigin = "zem://app";
 inline constexpr std::string_view kAppStart = "zem://app/";
 
-// The page may load only what the program itself carries; it reaches the back end through the
-// window's message handler, so it needs no connection of its own. Images may come from mail.
-inline constexpr std::string_view kContentSecurityPolicy =
-    "default-src 'self'; script-src 'self' 'unsafe-inline'; style-src 'self' 'unsafe-inline'; "
-    "img-src 'self' data: blob: https:; font-src 'self' data:; connect-src 'self'; object-src 'none'; "
-    "base-uri 'self'; form-action 'none'; frame-ancestors 'none'";
-
 struct EmbeddedFile {
   std::string_view data;  // lives as long as the program
   std::string_view content_type;
