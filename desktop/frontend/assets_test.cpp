@@ -1,10 +1,14 @@
 #include "frontend/assets.h"
 
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
+#include <openssl/sha.h>
 #include <re2/re2.h>
 
 #include <string>
 #include <vector>
+
+#include "frontend/page_policy.h"
 
 namespace zem::frontend {
 namespace {
@@ -26,6 +30,32 @@ TEST(FrontendAssets, IndexPageIsEmbeddedUnderBothPaths) {
   EXPECT_EQ(index->content_type, "text/html; charset=utf-8");
   EXPECT_NE(index->data.find("<title>Zem Mail</title>"), std::string_view::npos);
   EXPECT_EQ(FindAsset("/"), index);
+}
+
+// The page's inline scripts run under the policy only if each one's hash is in it; nothing else inline runs.
+TEST(FrontendAssets, ThePolicyAllowsEachInlineScriptOfThePageByItsHash) {
+  const Asset* index = FindAsset("/index.html");
+  ASSERT_NE(index, nullptr);
+  const std::string policy(PagePolicy());
+  std::string script_src;
+  ASSERT_TRUE(RE2::PartialMatch(policy, "script-src ([^;]*);", &script_src)) << policy;
+  EXPECT_EQ(script_src.find("unsafe-inline"), std::string::npos) << script_src;
+  EXPECT_NE(policy.find("frame-ancestors 'none'"), std::string::npos);
+
+  re2::StringPiece input(index->data.data(), index->data.size());
+  const RE2 inline_script("(?s)<script(?: id=\"[^\"]*\")?>(.*?)</script>");
+  std::string body;
+  int scripts = 0;
+  while (RE2::FindAndConsume(&input, inline_script, &body)) {
+    unsigned char digest[SHA256_DIGEST_LENGTH];
+    SHA256(reinterpret_cast<const unsigned char*>(body.data()), body.size(), digest);
+    unsigned char base64[64];
+    const int n = EVP_EncodeBlock(base64, digest, SHA256_DIGEST_LENGTH);
+    const std::string source = "'sha256-" + std::string(reinterpret_cast<char*>(base64), n) + "'";
+    EXPECT_NE(script_src.find(source), std::string::npos) << "no hash for: " << body.substr(0, 80);
+    ++scripts;
+  }
+  EXPECT_GT(scripts, 0);
 }
 
 TEST(FrontendAssets, UnknownPathsAreMissing) {

@@ -58,7 +58,7 @@ int RunServe(const CommandLine& cl) {
     if (!file) return std::nullopt;
     return bridge::Asset{file->data, file->content_type};
   };
-  options.page_policy = std::string(frontend::kPagePolicy);
+  options.page_policy = std::string(frontend::PagePolicy());
   options.files.downloadable = [&shell](std::string_view path) { return shell.Offered(path); };
 
   mailservice::Platform services;

@@ -7,6 +7,7 @@
 #include "bridge/operation_table.h"
 #include "bridge/service_operations.h"
 #include "core/common/log.h"
+#include "frontend/page_policy.h"
 #include "mailservice/mail_service.h"
 #include "main/embedded_files.h"
 #include "main/window_bridge.h"
@@ -61,6 +62,7 @@ int RunWindow(const CommandLine&, const std::function<void(platform::DesktopWind
 
   platform::WindowOptions options;
   options.devtools = devtoolsWanted();
+  options.page_policy = std::string(frontend::PagePolicy());
   options.files = [](std::string_view path) -> std::optional<platform::EmbeddedFile> {
     auto file = FindEmbeddedFile(path);
     if (!file) return std::nullopt;

@@ -9,8 +9,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "frontend/page_policy.h"
-
 namespace zem::platform {
 
 namespace {
@@ -102,7 +100,7 @@ void serveScheme(WebKitURISchemeRequest* request, gpointer data) {
   // fetch() sees only what the headers say, not the content type set above.
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   soup_message_headers_append(headers, "Content-Type", type.c_str());
-  soup_message_headers_append(headers, "Content-Security-Policy", std::string(frontend::kPagePolicy).c_str());
+  soup_message_headers_append(headers, "Content-Security-Policy", impl->options.page_policy.c_str());
   soup_message_headers_append(headers, "X-Content-Type-Options", "nosniff");
   webkit_uri_scheme_response_set_http_headers(response, headers);
   webkit_uri_scheme_request_finish_with_response(request, response);

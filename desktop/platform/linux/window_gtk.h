@@ -23,6 +23,8 @@ struct WindowOptions {
   int min_height = 560;
   bool devtools = false;
   EmbeddedFiles files;
+  // Content-Security-Policy sent with every file of the interface.
+  std::string page_policy;
   // A message the page posted to the "zem" handler, as JSON text. Runs on the main thread.
   std::function<void(std::string message_json, MessageReply reply)> on_message;
   // Files dropped on the page: the id of the drop target under the pointer ("" when none) and the
