@@ -93,6 +93,8 @@ int RunWindow(const CommandLine&, const std::function<void(platform::DesktopWind
   service.ServiceStartup(app);
   if (opened) opened(*window);
   window->Run();
+  // A call waiting on a file dialog would otherwise wait for a loop that no longer runs.
+  shell->CloseDialogs();
   // Calls still running end before the service they call into.
   calls.reset();
   app.Cancel();

@@ -3,14 +3,41 @@
 #include <gtk/gtk.h>
 #include <sys/stat.h>
 
-#include <future>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <set>
 
 #include "platform/shell_files.h"
 
 namespace zem::platform {
+
+// One answer per dialog, given by the dialog or by Close, whichever comes first.
+struct GtkFileDialogs::Waits {
+  std::mutex mu;
+  std::condition_variable answered;
+  bool closed = false;
+  std::set<std::shared_ptr<std::optional<std::vector<std::string>>>> open;
+
+  bool isClosed() {
+    std::lock_guard lock(mu);
+    return closed;
+  }
+
+  void answer(const std::shared_ptr<std::optional<std::vector<std::string>>>& slot,
+              std::vector<std::string> paths) {
+    std::lock_guard lock(mu);
+    if (!slot->has_value()) *slot = std::move(paths);
+    open.erase(slot);
+    answered.notify_all();
+  }
+};
+
 namespace {
+
+using Waits = GtkFileDialogs::Waits;
+using Slot = std::shared_ptr<std::optional<std::vector<std::string>>>;
 
 using Build = std::function<GtkFileChooserNative*(GtkWindow* parent)>;
 
@@ -31,7 +58,8 @@ std::vector<std::string> ChooserPaths(GtkFileChooser* chooser) {
 struct Pending {
   Build build;
   std::function<GtkWindow*()> parent;
-  std::promise<std::vector<std::string>> answer;
+  std::shared_ptr<Waits> waits;
+  Slot slot;
 };
 
 void OnResponse(GtkNativeDialog* dialog, gint response, gpointer data) {
@@ -39,11 +67,13 @@ void OnResponse(GtkNativeDialog* dialog, gint response, gpointer data) {
   std::vector<std::string> paths;
   if (response == GTK_RESPONSE_ACCEPT) paths = ChooserPaths(GTK_FILE_CHOOSER(dialog));
   g_object_unref(dialog);
-  pending->answer.set_value(std::move(paths));
+  pending->waits->answer(pending->slot, std::move(paths));
 }
 
-// Shows the dialog `build` makes and answers with the chosen paths, empty on cancel.
-std::vector<std::string> RunDialog(const Build& build, const std::function<GtkWindow*()>& parent) {
+// Shows the dialog `build` makes and answers with the chosen paths, empty on cancel or once closed.
+std::vector<std::string> RunDialog(const Build& build, const std::function<GtkWindow*()>& parent,
+                                   const std::shared_ptr<Waits>& waits) {
+  if (waits->isClosed()) return {};
   if (g_main_context_is_owner(g_main_context_default())) {
     // Already on GTK's thread: a nested loop keeps the window drawn while the user chooses.
     GtkFileChooserNative* dialog = build(parent ? parent() : nullptr);
@@ -54,24 +84,48 @@ std::vector<std::string> RunDialog(const Build& build, const std::function<GtkWi
     g_object_unref(dialog);
     return paths;
   }
-  auto pending = std::make_unique<Pending>(Pending{build, parent, {}});
-  auto answer = pending->answer.get_future();
+  auto slot = std::make_shared<std::optional<std::vector<std::string>>>();
+  {
+    std::lock_guard lock(waits->mu);
+    if (waits->closed) return {};
+    waits->open.insert(slot);
+  }
+  // Holds what the dialog needs until it answers; if the loop ends first, it is never freed, as the
+  // program is ending.
+  auto pending = std::make_unique<Pending>(Pending{build, parent, waits, slot});
   g_main_context_invoke(
       nullptr,
       [](gpointer data) -> gboolean {
         auto* p = static_cast<Pending*>(data);
+        if (p->waits->isClosed()) {
+          delete p;
+          return G_SOURCE_REMOVE;
+        }
         GtkFileChooserNative* dialog = p->build(p->parent ? p->parent() : nullptr);
         g_signal_connect(dialog, "response", G_CALLBACK(OnResponse), p);
         gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
         return G_SOURCE_REMOVE;
       },
       pending.release());
-  return answer.get();
+  std::unique_lock lock(waits->mu);
+  waits->answered.wait(lock, [&] { return slot->has_value(); });
+  return std::move(**slot);
 }
 
 }  // namespace
 
-GtkFileDialogs::GtkFileDialogs(std::function<GtkWindow*()> parent) : parent_(std::move(parent)) {}
+GtkFileDialogs::GtkFileDialogs(std::function<GtkWindow*()> parent)
+    : parent_(std::move(parent)), waits_(std::make_shared<Waits>()) {}
+
+void GtkFileDialogs::Close() {
+  std::lock_guard lock(waits_->mu);
+  waits_->closed = true;
+  for (const Slot& slot : waits_->open) {
+    if (!slot->has_value()) *slot = std::vector<std::string>();
+  }
+  waits_->open.clear();
+  waits_->answered.notify_all();
+}
 
 Result<std::vector<std::string>> GtkFileDialogs::OpenFiles(const OpenFilesOptions& options) {
   if (!options.choose_files && !options.choose_folders) return Error::Invalid("nothing to choose");
@@ -90,7 +144,7 @@ Result<std::vector<std::string>> GtkFileDialogs::OpenFiles(const OpenFilesOption
     gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
     return dialog;
   };
-  return ChosenPaths(RunDialog(build, parent_), options);
+  return ChosenPaths(RunDialog(build, parent_, waits_), options);
 }
 
 Result<std::string> GtkFileDialogs::SaveFile(const SaveFileOptions& options) {
@@ -111,7 +165,7 @@ Result<std::string> GtkFileDialogs::SaveFile(const SaveFileOptions& options) {
     gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
     return dialog;
   };
-  auto paths = RunDialog(build, parent_);
+  auto paths = RunDialog(build, parent_, waits_);
   return paths.empty() ? std::string() : paths.front();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,8 +25,15 @@ class GtkFileDialogs {
   // The chosen path; empty text when the user cancels.
   Result<std::string> SaveFile(const SaveFileOptions& options);
 
+  // GTK's loop has ended: every dialog still waited for answers as cancelled, and later ones at once.
+  // Without it a caller would wait forever for a dialog no loop will run.
+  void Close();
+
+  struct Waits;
+
  private:
   std::function<GtkWindow*()> parent_;
+  std::shared_ptr<Waits> waits_;
 };
 
 // What a chooser's answer hands on: existing files, and folders only when `options` asks for them,

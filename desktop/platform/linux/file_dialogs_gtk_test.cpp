@@ -7,8 +7,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <string>
 #include <vector>
+
+#include <glib.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -84,6 +87,35 @@ TEST(GtkFileDialogsTest, AskingForNothingFailsWithoutADialog) {
   auto got = dialogs.OpenFiles({.choose_files = false, .choose_folders = false});
   ASSERT_FALSE(got.ok());
   EXPECT_EQ(got.error().kind, ErrorKind::InvalidArgument);
+}
+
+// GTK's loop ended with a dialog still waited for: the caller gets "cancelled" instead of waiting forever,
+// and a dialog asked for afterwards is never shown. Needs no display: the dialog is never built.
+TEST(GtkFileDialogsTest, ClosingAnswersTheDialogsStillWaitedFor) {
+  // Owned here and never iterated, so the dialog waits queued, as after the window's loop has ended.
+  ASSERT_TRUE(g_main_context_acquire(g_main_context_default()));
+  bool built = false;
+  GtkFileDialogs dialogs([&built]() -> GtkWindow* {
+    built = true;
+    return nullptr;
+  });
+  OpenFilesOptions options;
+  options.choose_files = true;
+  auto waiting = std::async(std::launch::async, [&] { return dialogs.OpenFiles(options); });
+  EXPECT_EQ(waiting.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
+  dialogs.Close();
+  auto answer = waiting.get();
+  ASSERT_TRUE(answer.ok());
+  EXPECT_TRUE(answer->empty());
+  auto later = dialogs.SaveFile(SaveFileOptions{});
+  ASSERT_TRUE(later.ok());
+  EXPECT_EQ(*later, "");
+  EXPECT_FALSE(built);
+  // The queued dialog, run now, sees the close and is not built.
+  while (g_main_context_iteration(nullptr, FALSE)) {
+  }
+  EXPECT_FALSE(built);
+  g_main_context_release(g_main_context_default());
 }
 
 }  // namespace

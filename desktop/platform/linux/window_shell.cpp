@@ -20,6 +20,10 @@ std::shared_ptr<DesktopWindow> WindowShell::window() const {
   return window_;
 }
 
+void WindowShell::CloseDialogs() {
+  dialogs_.Close();
+}
+
 Result<std::vector<std::string>> WindowShell::OpenFilesDialog(const OpenFilesOptions& options) {
   return dialogs_.OpenFiles(options);
 }

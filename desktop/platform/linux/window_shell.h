@@ -16,6 +16,8 @@ class WindowShell : public Shell {
 
   // Set once the window exists; events raised before that are dropped, as no page listens yet.
   void SetWindow(std::shared_ptr<DesktopWindow> window);
+  // The window's loop has ended: dialogs still waited for answer as cancelled.
+  void CloseDialogs();
 
   Result<std::vector<std::string>> OpenFilesDialog(const OpenFilesOptions& options) override;
   Result<std::string> SaveFileDialog(const SaveFileOptions& options) override;
