@@ -1,68 +1,14 @@
-import AxeBuilder from "@axe-core/playwright";
-import { expect, type Page, test as base } from "@playwright/test";
-import { startStack } from "./programs.mjs";
+import { expect } from "@playwright/test";
+import {
+  codeAccount,
+  fillFirstStep,
+  openAccountMenu,
+  plainAccounts,
+  seriousViolations,
+  signIn,
+  test,
+} from "./fixtures";
 import { totp } from "./totp";
-
-interface DemoAccount {
-  email: string;
-  password: string;
-  totp: string;
-}
-
-interface Stack {
-  appUrl: string;
-  devUrl: string;
-  accounts: DemoAccount[];
-}
-
-// Every test gets its own devserver and its own data folder, so sign-ins never leak between tests.
-const test = base.extend<{ stack: Stack }>({
-  stack: async ({}, use) => {
-    const stack = await startStack();
-    await use(stack);
-    await stack.stop();
-  },
-});
-
-function plainAccounts(stack: Stack) {
-  const plain = stack.accounts.filter((a) => !a.totp);
-  expect(plain.length, "zem-devserver --demo offers accounts without a second step").toBeGreaterThan(0);
-  return plain;
-}
-
-function codeAccount(stack: Stack) {
-  const account = stack.accounts.find((a) => a.totp);
-  expect(account, "zem-devserver --demo offers an account with a verification code").toBeTruthy();
-  return account!;
-}
-
-async function fillFirstStep(page: Page, user: string, password: string) {
-  await page.getByLabel("Email or username").fill(user);
-  await page.getByLabel("Password").fill(password);
-  await page.getByRole("button", { name: "Sign in" }).click();
-}
-
-async function signIn(page: Page, account: DemoAccount) {
-  await fillFirstStep(page, account.email, account.password);
-  if (account.totp) {
-    await expect(page.getByRole("heading", { name: "Two-step verification" })).toBeVisible();
-    await page.getByLabel("Verification code").fill(totp(account.totp));
-    await page.getByRole("button", { name: "Verify" }).click();
-  }
-  await expect(page.getByRole("button", { name: "Account", exact: true })).toBeVisible();
-}
-
-async function openAccountMenu(page: Page) {
-  await page.getByRole("button", { name: "Account", exact: true }).click();
-  await expect(page.getByRole("menu")).toBeVisible();
-}
-
-async function seriousViolations(page: Page) {
-  const results = await new AxeBuilder({ page }).analyze();
-  return results.violations
-    .filter((v) => v.impact === "serious" || v.impact === "critical")
-    .map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(" ")).join(", ")}`);
-}
 
 test("before the state arrives the window is an empty draggable area", async ({ page, stack }) => {
   let release!: () => void;

@@ -2,6 +2,7 @@ import { act, render, renderHook, screen, waitFor } from "@testing-library/react
 import { useEffect } from "react";
 import { describe, expect, it } from "vitest";
 import type { Account, AppState, Meta } from "@/lib/bridge/types";
+import { ConversationList } from "@/lib/mail/conversation-list";
 import { deferred, installFakeBridge } from "@/test/fake-bridge";
 import { AppProvider, useApp, useAppStore } from "./app-context";
 import type { AppStore } from "./app-store";
@@ -188,7 +189,7 @@ describe("AppProvider", () => {
     installFakeBridge({ State: () => stateOf(ada), Meta: () => metaOf("ada@example.com") });
     const app = renderApp();
     await waitFor(() => expect(app.current.state).not.toBeNull());
-    const list = { source: { kind: "search" as const, query: "from:bob" } };
+    const list = new ConversationList({ kind: "search", query: "from:bob" });
     const conversation = { id: "c" } as never;
     act(() => app.current.searchFor("from:bob", { list, conversation }));
     expect(app.current.tab).toBe("search");

@@ -1,5 +1,6 @@
 import type { ConversationView, Draft, Message, PickedAttachment, ReplyMode } from "@/lib/bridge/types";
 
+import type { ConversationList } from "@/lib/mail/conversation-list";
 import type { MailView } from "@/lib/mail/view";
 
 export type { MailView };
@@ -8,19 +9,16 @@ export const INBOX_VIEW: MailView = { kind: "inbox" };
 
 export type Tab = "mail" | "calendar" | "search";
 
-// The part of a conversation list the shell relies on; the list itself belongs to the mail views.
-export interface ConversationListRef {
-  source: MailView;
-}
+export type { ConversationList };
 
 export interface OpenThread {
   conversation: ConversationView;
-  list: ConversationListRef;
+  list: ConversationList;
   source: MailView;
 }
 
 export interface SearchOptions {
-  list?: ConversationListRef;
+  list?: ConversationList;
   conversation?: ConversationView;
 }
 

@@ -1,0 +1,67 @@
+import AxeBuilder from "@axe-core/playwright";
+import { expect, type Page, test as base } from "@playwright/test";
+import { startStack } from "./programs.mjs";
+import { totp } from "./totp";
+
+export { expect };
+
+export interface DemoAccount {
+  email: string;
+  password: string;
+  totp: string;
+}
+
+export interface Stack {
+  appUrl: string;
+  devUrl: string;
+  accounts: DemoAccount[];
+}
+
+// Every test gets its own devserver and its own data folder, so sign-ins never leak between tests.
+export const test = base.extend<{ stack: Stack }>({
+  stack: async ({}, use) => {
+    const stack = await startStack();
+    await use(stack);
+    await stack.stop();
+  },
+});
+
+export function plainAccounts(stack: Stack) {
+  const plain = stack.accounts.filter((a) => !a.totp);
+  expect(plain.length, "zem-devserver --demo offers accounts without a second step").toBeGreaterThan(0);
+  return plain;
+}
+
+export function codeAccount(stack: Stack) {
+  const account = stack.accounts.find((a) => a.totp);
+  expect(account, "zem-devserver --demo offers an account with a verification code").toBeTruthy();
+  return account!;
+}
+
+export async function fillFirstStep(page: Page, user: string, password: string) {
+  await page.getByLabel("Email or username").fill(user);
+  await page.getByLabel("Password").fill(password);
+  await page.getByRole("button", { name: "Sign in" }).click();
+}
+
+export async function signIn(page: Page, account: DemoAccount) {
+  await fillFirstStep(page, account.email, account.password);
+  if (account.totp) {
+    await expect(page.getByRole("heading", { name: "Two-step verification" })).toBeVisible();
+    await page.getByLabel("Verification code").fill(totp(account.totp));
+    await page.getByRole("button", { name: "Verify" }).click();
+  }
+  await expect(page.getByRole("button", { name: "Account", exact: true })).toBeVisible();
+}
+
+export async function openAccountMenu(page: Page) {
+  await page.getByRole("button", { name: "Account", exact: true }).click();
+  await expect(page.getByRole("menu")).toBeVisible();
+}
+
+export async function seriousViolations(page: Page) {
+  const results = await new AxeBuilder({ page }).analyze();
+  return results.violations
+    .filter((v) => v.impact === "serious" || v.impact === "critical")
+    .map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(" ")).join(", ")}`);
+}
