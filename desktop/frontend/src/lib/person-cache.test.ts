@@ -1,9 +1,14 @@
 import { beforeEach, describe, expect, it } from "vitest";
 import { deferred, installFakeBridge } from "@/test/fake-bridge";
-import { cachedPerson, cacheKey, ensurePerson, FRESH_MS, resetPictureCache } from "./picture-cache";
+import { cacheKey, FRESH_MS } from "./fresh-cache";
+import { cachedPerson, ensurePerson, resetPersonCache } from "./person-cache";
+import { cachedPhoto, resetPictureCache } from "./picture-cache";
 
 describe("person records in the shared cache", () => {
-  beforeEach(() => resetPictureCache());
+  beforeEach(() => {
+    resetPersonCache();
+    resetPictureCache();
+  });
 
   it("keys by both addresses in lower case", () => {
     expect(cacheKey("Me@X.org", "Ada@Example.COM")).toBe("me@x.org|ada@example.com");
@@ -42,5 +47,19 @@ describe("person records in the shared cache", () => {
     expect(cachedPerson("me", "bob@example.com")).toBeUndefined();
     fail = false;
     await expect(ensurePerson("me", "bob@example.com")).resolves.toBeNull();
+  });
+
+  it("a record's picture serves the avatars of the same address, and a record without one leaves them", async () => {
+    installFakeBridge({
+      Person: (address) =>
+        address === "ada@example.com"
+          ? { email: "ada@example.com", name: "Ada", avatar: "data:image/png;base64,AAAA" }
+          : { email: String(address), name: "Bob", avatar: "" },
+    });
+    await ensurePerson("me@x.org", "ada@example.com");
+    await ensurePerson("me@x.org", "bob@example.com");
+    expect(cachedPhoto("me@x.org", "Ada@example.com")).toBe("data:image/png;base64,AAAA");
+    expect(cachedPhoto("other@x.org", "ada@example.com")).toBe("");
+    expect(cachedPhoto("me@x.org", "bob@example.com")).toBe("");
   });
 });
