@@ -5,6 +5,7 @@ import { Button } from "@/components/ui/button";
 import { KeyHint } from "@/components/ui/key-hint";
 import { Tooltip } from "@/components/ui/tooltip";
 import { cn } from "@/lib/utils";
+import { SidebarNav } from "@/mail/sidebar-nav";
 import { AccountMenu } from "./account-menu";
 import { useApp } from "./app-context";
 import type { Tab } from "./types";
@@ -35,8 +36,9 @@ export function Sidebar() {
         </Tooltip>
         <TabSwitch />
       </div>
-      {/* The mail views' navigation takes this space. */}
-      <nav aria-label="Mailboxes" className="scroll-thin mt-3 min-h-0 flex-1 overflow-y-auto px-3" />
+      <nav aria-label="Mailboxes" className="scroll-thin mt-3 min-h-0 flex-1 overflow-y-auto px-3">
+        <SidebarNav />
+      </nav>
       <div className="border-t border-sidebar-border p-2">
         <AccountMenu />
       </div>
