@@ -1,7 +1,33 @@
 "use client";
 
+import { Star } from "lucide-react";
+import { useEffect, useMemo, useRef, useState } from "react";
+import { LabelChip } from "@/components/label-chip";
+import { TimePickerDialog } from "@/components/time-picker-dialog";
+import { useLatest } from "@/hooks/use-latest";
+import { useShortcuts } from "@/hooks/use-shortcuts";
 import type { ConversationView } from "@/lib/bridge/types";
-import type { OpenThread } from "@/shell/types";
+import { useCommands } from "@/lib/commands";
+import { type ReaderAction, readerCommands, readerShortcuts } from "@/lib/mail/conversation-commands";
+import { offersMoveToInbox } from "@/lib/mail/reader-actions";
+import { counterpart, replyAllDefault } from "@/lib/mail/senders";
+import { allIDs } from "@/lib/mail/target-ids";
+import { canStartDiscussion, isStarredThread, threadLabels } from "@/lib/mail/thread";
+import { latestBodyArrived } from "@/lib/mail/thread-store";
+import { isInboxLike } from "@/lib/mail/view";
+import { LabelsDialog } from "@/mail/labels-dialog";
+import { useApp } from "@/shell/app-context";
+import type { ComposeContext, OpenThread } from "@/shell/types";
+import { DiscussionPanel, StartDiscussion } from "./discussion-panel";
+import { MessageEntry } from "./message-entry";
+import { PersonCard } from "./person-card";
+import { ReaderHeader } from "./reader-header";
+import { ReplyBar } from "./reply-bar";
+import { ReplyPreview } from "./reply-preview";
+import { useListState } from "./use-list-state";
+import { useReaderActions } from "./use-reader-actions";
+import { useThread } from "./use-thread";
+import { useWidth } from "./use-width";
 
 export interface ReaderProps {
   thread: OpenThread;
@@ -11,15 +37,187 @@ export interface ReaderProps {
   onOpen: (conversation: ConversationView) => void;
 }
 
-export function Reader({ thread, onClose }: ReaderProps) {
+const CARD_MIN_REM = 56;
+
+const READER_ACTIONS: readonly ReaderAction[] = [
+  "back",
+  "next",
+  "previous",
+  "done",
+  "trash",
+  "remind",
+  "label",
+  "toggleStar",
+  "markUnread",
+  "moveToInbox",
+  "reply",
+  "replyAll",
+  "forward",
+  "comment",
+];
+
+// Every conversation gets a reader of its own, so nothing of the previous one's state carries over.
+export function Reader(props: ReaderProps) {
+  return <ConversationReader key={props.thread.conversation.id} {...props} />;
+}
+
+function ConversationReader({ thread, onClose, onOpen }: ReaderProps) {
+  const { conversation, list, source } = thread;
+  const me = useApp((app) => app.me);
+  const { store, state } = useThread(conversation);
+  useListState(list);
+  const [reply, setReply] = useState<ComposeContext | null>(null);
+  const [reminding, setReminding] = useState(false);
+  const [labelling, setLabelling] = useState(false);
+  const actions = useReaderActions({ thread, store, onClose, onOpen, onReply: setReply });
+
+  const { messages, bodies, expanded } = state;
+  const latest = messages.at(-1);
+  const latestBody = latest ? bodies[latest.id] : undefined;
+  const starred = isStarredThread(messages);
+  const hasNext = list.neighbour(conversation.id, 1) !== undefined;
+  const hasPrevious = list.neighbour(conversation.id, -1) !== undefined;
+  const replyAll = replyAllDefault(latestBody?.message);
+  const labels = threadLabels(messages);
+  const person = counterpart(messages, me);
+
+  const run: Record<ReaderAction, () => void> = {
+    back: onClose,
+    next: actions.next,
+    previous: actions.previous,
+    done: actions.done,
+    trash: actions.trash,
+    remind: () => setReminding(true),
+    label: () => setLabelling(true),
+    toggleStar: actions.toggleStar,
+    markUnread: actions.markUnread,
+    moveToInbox: actions.moveToInbox,
+    reply: () => actions.reply("reply"),
+    replyAll: () => actions.reply("replyAll"),
+    forward: () => actions.reply("forward"),
+    comment: actions.focusComment,
+  };
+  // Commands keep their identity while the facts stay, and always run what the latest render offers.
+  const latestRun = useLatest(run);
+  const stableRun = useMemo(
+    () =>
+      Object.fromEntries(READER_ACTIONS.map((action) => [action, () => latestRun.current[action]()])) as Record<
+        ReaderAction,
+        () => void
+      >,
+    [latestRun],
+  );
+  const commands = useMemo(
+    () => readerCommands(source, { starred, hasNext, hasPrevious, replyAllDefault: replyAll }, stableRun),
+    [source, starred, hasNext, hasPrevious, replyAll, stableRun],
+  );
+  useShortcuts(readerShortcuts(source, { starred, hasNext, hasPrevious, replyAllDefault: replyAll }, stableRun));
+  useCommands(commands);
+
+  // A thread of several messages opens at its latest one, once; later arrivals do not move the reading.
+  const latestEntry = useRef<HTMLDivElement>(null);
+  const scrolled = useRef(false);
+  const arrived = latestBodyArrived(state);
+  useEffect(() => {
+    if (!arrived || scrolled.current) return;
+    scrolled.current = true;
+    latestEntry.current?.scrollIntoView?.({ block: "start" });
+  }, [arrived]);
+
+  const root = useRef<HTMLElement>(null);
+  const width = useWidth(root);
+  const rem = typeof window === "undefined" ? 16 : parseFloat(getComputedStyle(document.documentElement).fontSize);
+  const showCard = width >= CARD_MIN_REM * (rem || 16) && person.email !== "";
+
+  const discussions = state.discussions;
+  const offerStart = latest && canStartDiscussion(state.canDiscuss, discussions.length, latest.subject ?? "");
+
   return (
-    <section aria-label="Conversation" className="flex h-full flex-col">
-      <div className="drag flex h-[52px] shrink-0 items-center gap-2 px-3">
-        <button type="button" onClick={onClose}>
-          Back
-        </button>
+    <section ref={root} aria-label="Conversation" className="flex h-full min-w-0 flex-col">
+      <ReaderHeader
+        counterpart={person}
+        starred={starred}
+        offersDone={isInboxLike(source)}
+        offersMoveToInbox={offersMoveToInbox(source)}
+        hasNext={hasNext}
+        hasPrevious={hasPrevious}
+        on={{
+          back: onClose,
+          trash: actions.trash,
+          label: () => setLabelling(true),
+          remind: () => setReminding(true),
+          done: actions.done,
+          previous: actions.previous,
+          next: actions.next,
+          toggleStar: actions.toggleStar,
+          markUnread: actions.markUnread,
+          moveToInbox: actions.moveToInbox,
+          forward: () => actions.reply("forward"),
+        }}
+      />
+      <div className="flex min-h-0 flex-1">
+        <div className="relative min-w-0 flex-1">
+          <div className="h-full overflow-y-auto">
+            <div className="mx-auto max-w-[48rem] px-6 pt-5 pb-28">
+              <div className="mb-3 flex flex-wrap items-center gap-2">
+                <h2 className="text-[22px] leading-tight font-semibold select-text">{conversation.subject}</h2>
+                {labels.map((l) => (
+                  <LabelChip key={l.id} label={l} />
+                ))}
+                {starred && <Star aria-label="Starred" className="size-4 fill-current text-amber-500" />}
+              </div>
+              {state.error && (
+                <p role="alert" className="mb-2 text-[13px] text-destructive">
+                  {state.error}
+                </p>
+              )}
+              {messages.map((m) => (
+                <div key={m.id} ref={m === latest ? latestEntry : undefined} className="scroll-mt-2">
+                  <MessageEntry
+                    message={m}
+                    mailbox={conversation.mailbox}
+                    me={me}
+                    expanded={expanded.includes(m.id)}
+                    body={bodies[m.id]}
+                    onToggle={() => void store.toggle(m.id)}
+                    onReply={(mode) => actions.reply(mode, m.id)}
+                  />
+                </div>
+              ))}
+              {discussions.map((d) => (
+                <DiscussionPanel key={d.id} discussion={d} />
+              ))}
+              {offerStart && <StartDiscussion messageId={latest.id} onStarted={() => void store.load()} />}
+            </div>
+          </div>
+          <div className="pointer-events-none absolute inset-x-0 bottom-0 px-6 pb-4">
+            <div className="mx-auto max-w-[48rem]">
+              {reply ? (
+                <ReplyPreview context={reply} onClose={() => setReply(null)} />
+              ) : (
+                <ReplyBar replyAll={replyAll} onClick={() => actions.reply(replyAll ? "replyAll" : "reply")} />
+              )}
+            </div>
+          </div>
+        </div>
+        {showCard && <PersonCard address={person} subject={conversation.subject} onOpen={onOpen} />}
       </div>
-      <h2 className="px-5 text-[22px]">{thread.conversation.subject}</h2>
+      <TimePickerDialog
+        title="Remind me"
+        open={reminding}
+        onOpenChange={setReminding}
+        onPick={(time) => {
+          setReminding(false);
+          actions.remind(time);
+        }}
+      />
+      <LabelsDialog
+        open={labelling}
+        messageIds={allIDs(messages)}
+        labelIds={labels.map((l) => l.id)}
+        onSaved={actions.labelsSaved}
+        onClose={() => setLabelling(false)}
+      />
     </section>
   );
 }

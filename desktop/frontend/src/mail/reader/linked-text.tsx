@@ -1,0 +1,31 @@
+"use client";
+
+import { linkPieces } from "@/lib/mail/links";
+import { useApp } from "@/shell/app-context";
+import { openURL } from "./open-url";
+
+// Plain text with its web addresses as links that open outside instead of navigating the page.
+export function LinkedText({ text }: { text: string }) {
+  const show = useApp((app) => app.show);
+  return (
+    <>
+      {linkPieces(text).map((piece, i) =>
+        piece.url ? (
+          <a
+            key={i}
+            href={piece.url}
+            onClick={(e) => {
+              e.preventDefault();
+              openURL(piece.url!, show);
+            }}
+            className="text-brand underline-offset-2 hover:underline"
+          >
+            {piece.text}
+          </a>
+        ) : (
+          piece.text
+        ),
+      )}
+    </>
+  );
+}
