@@ -1,4 +1,4 @@
-import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { Profiler, useEffect } from "react";
 import { describe, expect, it } from "vitest";
 import { readCommands } from "@/lib/commands";
@@ -101,11 +101,12 @@ describe("main layout", () => {
 
   it("the tab switch names each tab's key", async () => {
     await renderLayout();
-    const tabs = screen.getAllByRole("tab");
+    const views = () => within(screen.getByRole("tablist", { name: "Views" })).getAllByRole("tab");
+    const tabs = views();
     expect(tabs.map((t) => t.textContent)).toEqual(["Mail", "Calendar", "Search"]);
     expect(tabs[0]).toHaveAttribute("aria-selected", "true");
     fireEvent.click(tabs[1]);
-    expect(screen.getAllByRole("tab")[1]).toHaveAttribute("aria-selected", "true");
+    expect(views()[1]).toHaveAttribute("aria-selected", "true");
     expect(screen.getByRole("heading", { level: 1 })).toHaveTextContent("Calendar");
   });
 

@@ -1,13 +1,13 @@
 "use client";
 
-import { CalendarDays, Inbox, Search } from "lucide-react";
+import { CalendarDays, Search } from "lucide-react";
 import { useEffect, useMemo } from "react";
 import { EmptyState } from "@/components/empty-state";
 import { TooltipProvider } from "@/components/ui/tooltip";
 import { useShortcuts } from "@/hooks/use-shortcuts";
 import { bridge } from "@/lib/bridge/bridge";
 import { useCommands } from "@/lib/commands";
-import { viewTitle } from "@/lib/mail/view";
+import { MailTab } from "@/mail/mail-tab";
 
 import { AccountsDialog } from "./accounts-dialog";
 import { useApp, useAppStore } from "./app-context";
@@ -36,17 +36,17 @@ export function MainLayout() {
 
 function MainArea() {
   const tab = useApp((app) => app.tab);
-  const mailView = useApp((app) => app.mailView);
   const accountId = useApp((app) => app.state?.current?.id);
   return (
     <main className="flex min-w-0 flex-1 flex-col">
-      <div className="drag flex h-[52px] shrink-0 items-center px-5">
-        <h1 className="text-[15px] font-semibold">
-          {tab === "mail" ? viewTitle(mailView) : tab === "calendar" ? "Calendar" : "Search"}
-        </h1>
-      </div>
+      {/* The Mail tab's views carry their own header strip. */}
+      {tab !== "mail" && (
+        <div className="drag flex h-[52px] shrink-0 items-center px-5">
+          <h1 className="text-[15px] font-semibold">{tab === "calendar" ? "Calendar" : "Search"}</h1>
+        </div>
+      )}
       <div className="min-h-0 flex-1 overflow-hidden" data-tab={tab}>
-        {tab === "mail" && <EmptyState icon={Inbox} title={viewTitle(mailView)} />}
+        {tab === "mail" && <MailTab />}
         {tab === "calendar" && <EmptyState icon={CalendarDays} title="Calendar" />}
         {tab === "search" && <EmptyState key={accountId} icon={Search} title="Search" />}
       </div>

@@ -1,0 +1,35 @@
+import { useEffect, useMemo, useRef, useSyncExternalStore } from "react";
+import { ConversationList, type ConversationListState } from "@/lib/mail/conversation-list";
+import { type ListedView, viewKey } from "@/lib/mail/view";
+import { useApp } from "@/shell/app-context";
+
+// One list per view and account: another view or account starts afresh, while re-renders keep the rows.
+export function useConversationList(view: ListedView, accountId: string | undefined): ConversationList {
+  const key = viewKey(view);
+  // The view record is rebuilt by its owner; its key is what identifies it.
+  // eslint-disable-next-line react-hooks/exhaustive-deps
+  return useMemo(() => new ConversationList(view), [key, accountId]);
+}
+
+export function useListState(list: ConversationList): ConversationListState {
+  return useSyncExternalStore(
+    (listener) => list.subscribe(listener),
+    () => list.state,
+    () => list.state,
+  );
+}
+
+// Loads once when first shown, and again for every change the back end reports after that.
+export function useListLoading(list: ConversationList) {
+  const changeCount = useApp((app) => app.changeCount);
+  const seen = useRef<{ list: ConversationList; changeCount: number } | null>(null);
+  useEffect(() => {
+    const last = seen.current;
+    seen.current = { list, changeCount };
+    if (last?.list === list) {
+      if (changeCount > 0 && changeCount !== last.changeCount) void list.reload();
+      return;
+    }
+    if (!list.state.loaded && !list.state.loading) void list.reload();
+  }, [list, changeCount]);
+}

@@ -1,0 +1,95 @@
+"use client";
+
+import { useVirtualizer } from "@tanstack/react-virtual";
+import { type ReactNode, useEffect, useRef } from "react";
+import { useLatest } from "@/hooks/use-latest";
+import type { ConversationView } from "@/lib/bridge/types";
+import { ConversationRow, type RowActions } from "./conversation-row";
+
+// 2.75rem at the page's 14-px rem.
+export const ROW_HEIGHT = 38.5;
+// The next page is asked for while the end of the list is still this far below the visible area.
+export const LOOK_AHEAD = 400;
+const OVERSCAN = 8;
+
+export interface VirtualRowsProps {
+  label: string;
+  conversations: readonly ConversationView[];
+  current: string | undefined;
+  active: boolean;
+  inboxLike: boolean;
+  actions: RowActions;
+  loadMore: () => void;
+  footer: ReactNode;
+}
+
+// Only the rows on screen and a margin around them are rendered, so a list of thousands scrolls as one of
+// fifty does.
+export function VirtualRows({
+  label,
+  conversations,
+  current,
+  active,
+  inboxLike,
+  actions,
+  loadMore,
+  footer,
+}: VirtualRowsProps) {
+  const scroller = useRef<HTMLDivElement>(null);
+  const marker = useRef<HTMLDivElement>(null);
+  // The virtualiser re-renders this component itself; it is meant to stay out of memoisation.
+  // eslint-disable-next-line react-hooks/incompatible-library
+  const virtualizer = useVirtualizer({
+    count: conversations.length,
+    getScrollElement: () => scroller.current,
+    estimateSize: () => ROW_HEIGHT,
+    overscan: OVERSCAN,
+    getItemKey: (i) => conversations[i].id,
+  });
+
+  // Observed afresh whenever the rows change: a marker still in range after a page arrives asks for the next.
+  const latestLoadMore = useLatest(loadMore);
+  useEffect(() => {
+    const root = scroller.current;
+    const target = marker.current;
+    if (!root || !target || typeof IntersectionObserver === "undefined") return;
+    const observer = new IntersectionObserver(
+      (entries) => {
+        if (entries.some((e) => e.isIntersecting)) latestLoadMore.current();
+      },
+      { root, rootMargin: `0px 0px ${LOOK_AHEAD}px 0px` },
+    );
+    observer.observe(target);
+    return () => observer.disconnect();
+  }, [conversations, latestLoadMore]);
+
+  const index = current === undefined ? -1 : conversations.findIndex((c) => c.id === current);
+  useEffect(() => {
+    if (active && index >= 0) virtualizer.scrollToIndex(index, { align: "auto" });
+  }, [active, index, virtualizer]);
+
+  return (
+    <div ref={scroller} className="scroll-thin min-h-0 flex-1 overflow-y-auto">
+      <div role="grid" aria-label={label} aria-rowcount={conversations.length}>
+        <div role="rowgroup" className="relative w-full" style={{ height: virtualizer.getTotalSize() }}>
+          {virtualizer.getVirtualItems().map((item) => {
+            const c = conversations[item.index];
+            return (
+              <ConversationRow
+                key={item.key}
+                conversation={c}
+                index={item.index}
+                selected={c.id === current}
+                inboxLike={inboxLike}
+                actions={actions}
+                style={{ transform: `translateY(${item.start}px)` }}
+              />
+            );
+          })}
+        </div>
+      </div>
+      <div ref={marker} aria-hidden className="h-px" />
+      {footer}
+    </div>
+  );
+}
