@@ -1,5 +1,5 @@
 # The two commands people use are `make run` and `make test`; the rest are steps of them.
-.PHONY: all setup build test run bench format clean
+.PHONY: all setup build test run bench fuzz format clean
 
 all: build
 
@@ -17,6 +17,10 @@ run:
 
 bench: setup
 	@scripts/bench.sh
+
+# Runs every fuzz target for FUZZ_SECONDS (default 60) under libFuzzer; `make test` only replays the corpora.
+fuzz: setup
+	@scripts/fuzz.sh
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i

@@ -101,11 +101,7 @@ void list(App& app, const httplib::Request& req, httplib::Response& res, const U
 }
 
 void create(App& app, const httplib::Request& req, httplib::Response& res, const UserRow& user) {
-  const Json body = ParseObject(req);
-  models::NewEvent e = readEvent(body);
-  RequireInEach(body, &models::NewEvent::Invitees, &models::NewInvitee::Email);
-  std::vector<models::NewInvitee> invitees;
-  for (auto& i : e.Invitees) invitees.push_back(checkInvitee(std::move(i)));
+  models::NewEvent e = ReadNewEvent(ParseObject(req));
   app.db
       .prepare(
           "INSERT INTO events (user_id, title, description, location, start_at, end_at, all_day, color) "
@@ -114,7 +110,7 @@ void create(App& app, const httplib::Request& req, httplib::Response& res, const
                absl::ToUnixSeconds(e.EndAt), e.AllDay, e.Color)
       .run();
   int64_t id = app.db.lastInsertId();
-  for (const auto& i : invitees) addInvitee(app.db, id, i);
+  for (const auto& i : e.Invitees) addInvitee(app.db, id, i);
   SendJson(res, 200, eventAnswer(app.db, id));
 }
 
@@ -134,6 +130,19 @@ void update(App& app, const httplib::Request& req, httplib::Response& res, const
 }
 
 }  // namespace
+
+models::NewEvent ReadNewEvent(const Json& body) {
+  models::NewEvent e = readEvent(body);
+  RequireInEach(body, &models::NewEvent::Invitees, &models::NewInvitee::Email);
+  for (auto& i : e.Invitees) i = checkInvitee(std::move(i));
+  return e;
+}
+
+models::NewInvitee ReadNewInvitee(const Json& body) {
+  auto wanted = ReadRecord<models::NewInvitee>(body);
+  RequireKeys(body, &models::NewInvitee::Email);
+  return checkInvitee(std::move(wanted));
+}
 
 void RegisterCalendarRoutes(httplib::Server& http, App& app) {
   http.Get("/api/calendar/events",
@@ -161,10 +170,7 @@ void RegisterCalendarRoutes(httplib::Server& http, App& app) {
       R"(/api/calendar/events/([^/]+)/invitees)",
       app.authed([&app](const httplib::Request& req, httplib::Response& res, const UserRow& u, Changes&) {
         int64_t id = ownedEvent(app.db, u, req.matches[1]);
-        const Json body = ParseObject(req);
-        auto wanted = ReadRecord<models::NewInvitee>(body);
-        RequireKeys(body, &models::NewInvitee::Email);
-        int64_t added = addInvitee(app.db, id, checkInvitee(std::move(wanted)));
+        int64_t added = addInvitee(app.db, id, ReadNewInvitee(ParseObject(req)));
         auto s = app.db.prepare("SELECT id, email, name, rsvp FROM invitees WHERE id = ?");
         s.bind(1, added);
         s.step();

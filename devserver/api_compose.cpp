@@ -11,12 +11,6 @@ namespace zem::devserver {
 
 namespace {
 
-struct Outgoing {
-  models::ComposeRequest request;
-  std::vector<StoredAttachment> attachments;
-  std::vector<Address> recipients;
-};
-
 // Checks a compose request the client's way of writing it; nothing is stored until it has passed.
 Outgoing readCompose(models::ComposeRequest request) {
   Outgoing o;
@@ -79,11 +73,7 @@ models::ScheduledSend scheduledSend(const Stmt& s) {
 
 void compose(App& app, const httplib::Request& req, httplib::Response& res, const UserRow& user,
              Changes& changes) {
-  const Json body = ParseObject(req);
-  auto request = ReadRecord<models::ComposeRequest>(body);
-  RequireInEach(body, &models::ComposeRequest::Attachments, &models::OutgoingAttachment::Filename,
-                &models::OutgoingAttachment::Content);
-  Outgoing o = readCompose(std::move(request));
+  Outgoing o = ReadCompose(ParseObject(req));
   const auto& send_at = o.request.SendAt;
   if (send_at && *send_at > app.now()) {
     app.db
@@ -161,6 +151,13 @@ void FireDueSends(App& app, Changes& changes) {
           .run();
     }
   }
+}
+
+Outgoing ReadCompose(const Json& body) {
+  auto request = ReadRecord<models::ComposeRequest>(body);
+  RequireInEach(body, &models::ComposeRequest::Attachments, &models::OutgoingAttachment::Filename,
+                &models::OutgoingAttachment::Content);
+  return readCompose(std::move(request));
 }
 
 int64_t DeliverIncoming(App& app, const UserRow& to, const std::string& from, const std::string& subject,

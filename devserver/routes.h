@@ -4,8 +4,11 @@
 
 #include <vector>
 
+#include "core/models/calendar.h"
 #include "core/models/mail.h"
+#include "core/models/sending.h"
 #include "devserver/app.h"
+#include "devserver/mail_store.h"
 #include "devserver/server.h"
 
 // Each area of the API registers its own routes.
@@ -31,6 +34,16 @@ int64_t DeliverIncoming(App& app, const UserRow& to, const std::string& from, co
                         const std::string& body_text, const std::string& body_html, Changes& changes);
 
 std::optional<UserRow> FindUserByEmail(Db& db, const std::string& email);
+
+// Request bodies read and checked as their routes do before anything is stored; ApiError (400) otherwise.
+struct Outgoing {
+  models::ComposeRequest request;
+  std::vector<StoredAttachment> attachments;
+  std::vector<Address> recipients;
+};
+Outgoing ReadCompose(const Json& body);
+models::NewEvent ReadNewEvent(const Json& body);
+models::NewInvitee ReadNewInvitee(const Json& body);
 
 }  // namespace zem::devserver
 
