@@ -57,7 +57,7 @@ export function PersonCard({ address, subject, onOpen }: PersonCardProps) {
         </div>
       ) : (
         <>
-          <h2 className="mt-3 text-[16px] font-semibold break-words">{name}</h2>
+          <h3 className="mt-3 text-[16px] font-semibold break-words">{name}</h3>
           {line && <p className="text-[13px] text-muted-text">{line}</p>}
         </>
       )}
