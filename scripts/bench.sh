@@ -10,6 +10,11 @@ for b in build/release/bench/zem_bench_*; do
   "$b" --benchmark_counters_tabular=true
 done
 
+if [ -x build/release/bench/window/zem_window_bench ]; then
+  echo "== desktop window"
+  bench/window/window_bench.sh build/release/bench/window/zem_window_bench
+fi
+
 if [ -f desktop/frontend/scripts/bench.mjs ]; then
   echo "== web interface"
   (cd desktop/frontend && node scripts/bench.mjs)

@@ -1,0 +1,248 @@
+// Cold start and memory of the desktop window against a bare WebKitGTK window, for `make bench`.
+// Run on a display and a session bus of its own, as scripts/bench.sh does:
+//   xvfb-run -a dbus-run-session -- zem_window_bench [--runs N] [--zem-mail PATH] [--devserver PATH]
+// Figures only: a figure over its goal is marked, and the run still succeeds.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "processes.h"
+
+extern char** environ;
+
+namespace zem::bench {
+namespace {
+
+constexpr double kRatioGoal = 1.3;
+constexpr double kMemoryGoalMB = 220;
+// The page's own work after its first paint (the inbox's first page, the event stream) is done by then.
+constexpr auto kSettle = std::chrono::seconds(3);
+
+struct Options {
+  std::string zem_mail = ZEM_MAIL_PROGRAM;
+  std::string devserver = ZEM_DEVSERVER_PROGRAM;
+  std::string bare = ZEM_BARE_WINDOW_PROGRAM;
+  std::string probe = ZEM_PAINT_PROBE_MODULE;
+  int runs = 7;
+};
+
+// What a window holds once painted: the condition the probe waits for in its page.
+struct Subject {
+  std::string name;
+  std::vector<std::string> argv;
+  std::string ready;
+};
+
+struct Sample {
+  double paint_ms = 0;
+  std::map<std::string, double> memory_mb;  // per role, and "total"
+};
+
+double median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  size_t m = v.size() / 2;
+  return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
+}
+
+std::string role(const std::string& comm) {
+  if (comm.rfind("WebKitWebProces", 0) == 0) return "web";
+  if (comm.rfind("WebKitNetworkPr", 0) == 0) return "network";
+  return "ui";
+}
+
+void report(const std::string& name, double value, const char* unit, double goal, bool within) {
+  std::printf("%s: %.2f %s (limit %.2f %s) %s\n", name.c_str(), value, unit, goal, unit,
+              within ? "ok" : "OVER");
+}
+
+// The demo devserver, on a free loopback port, for the whole run.
+struct Devserver {
+  Spawned process;
+  std::string url;
+};
+
+Result<Devserver> startDevserver(const Options& o, const std::string& work) {
+  std::string dir = work + "/devserver";
+  std::filesystem::create_directories(dir);
+  auto p = Spawn({o.devserver, "--demo", "--db", dir + "/devserver.db", "--addr", "127.0.0.1:0"},
+                 {"PATH=/usr/bin:/bin", "HOME=" + dir}, dir);
+  if (!p.ok()) return p.error();
+  for (int i = 0; i < 600; ++i) {
+    std::ifstream out(dir + "/out");
+    std::string line;
+    while (std::getline(out, line)) {
+      const std::string lead = "zem-devserver listening on ";
+      if (line.rfind(lead, 0) == 0) return Devserver{*p, line.substr(lead.size())};
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  Stop(*p);
+  return Error::Failed("the devserver never listened");
+}
+
+// The session's own environment (display, bus), with a home and data of the run's own so each start is cold.
+std::vector<std::string> runEnvironment(const std::string& dir, const Options& o, const Subject& s,
+                                        const std::string& server) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) {
+    std::string v = *e;
+    for (const char* dropped : {"WAYLAND_DISPLAY=", "GTK_MODULES=", "HOME=", "XDG_", "ZEM_"}) {
+      if (v.rfind(dropped, 0) == 0) v.clear();
+    }
+    if (!v.empty()) env.push_back(v);
+  }
+  for (std::string v :
+       {"HOME=" + dir, "XDG_DATA_HOME=" + dir + "/xdg-data", "XDG_CACHE_HOME=" + dir + "/xdg-cache",
+        "XDG_CONFIG_HOME=" + dir + "/xdg-config", "ZEM_MAIL_DATA_DIR=" + dir + "/data",
+        "ZEM_DEV_LOGIN=mara@zem.example:mara-demo-pass@" + server, "ZEM_API_URL=" + server,
+        "GTK_MODULES=" + o.probe, std::string("ZEM_PROBE_FD=3"), "ZEM_PROBE_READY=" + s.ready}) {
+    env.push_back(v);
+  }
+  return env;
+}
+
+Result<Sample> measure(const Options& o, const Subject& s, const std::string& work, const std::string& server,
+                       int run) {
+  std::string dir = work + "/" + s.name + "-" + std::to_string(run);
+  std::filesystem::create_directories(dir);
+  auto p = Spawn(s.argv, runEnvironment(dir, o, s, server), dir);
+  if (!p.ok()) return p.error();
+  Result<std::string> line = Error::Failed("");
+  do {
+    line = ReadLine(p->report, std::chrono::seconds(60));
+  } while (line.ok() && line->rfind("painted ", 0) != 0);
+  if (!line.ok()) {
+    Stop(*p);
+    std::ifstream err(dir + "/err");
+    std::string said((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());
+    if (said.size() > 2000) said = said.substr(said.size() - 2000);
+    return Error::Failed(s.name + " was never painted (" + line.error().text() + "); it said:\n" + said);
+  }
+  Sample sample;
+  sample.paint_ms = static_cast<double>(std::stoll(line->substr(8)) - p->started_ns) / 1e6;
+  std::this_thread::sleep_for(kSettle);
+  for (const auto& m : TreeMemory(p->pid)) {
+    double mb = static_cast<double>(m.pss_kb) / 1024.0;
+    sample.memory_mb[role(m.name)] += mb;
+    sample.memory_mb["total"] += mb;
+  }
+  Stop(*p);
+  std::filesystem::remove_all(dir);
+  return sample;
+}
+
+std::string memoryLine(const std::vector<Sample>& samples) {
+  auto of = [&](const std::string& key) {
+    std::vector<double> v;
+    for (const auto& s : samples) v.push_back(s.memory_mb.count(key) ? s.memory_mb.at(key) : 0.0);
+    return median(v);
+  };
+  char text[160];
+  std::snprintf(text, sizeof text, "UI %.1f + web %.1f + network %.1f", of("ui"), of("web"), of("network"));
+  return text;
+}
+
+int run(const Options& o) {
+  if (!std::getenv("DISPLAY")) {
+    std::puts(
+        "window bench skipped: no display (scripts/bench.sh runs it under xvfb-run and dbus-run-session)");
+    return 0;
+  }
+  for (const auto& p : {o.zem_mail, o.devserver, o.bare, o.probe}) {
+    if (!std::filesystem::exists(p)) {
+      std::printf("window bench skipped: %s is not built\n", p.c_str());
+      return 0;
+    }
+  }
+  char tmpl[] = "/tmp/zem-bench-window-XXXXXX";
+  if (!mkdtemp(tmpl)) return 1;
+  const std::string work = tmpl;
+  auto server = startDevserver(o, work);
+  if (!server.ok()) {
+    std::printf("window bench skipped: %s\n", server.error().text().c_str());
+    return 0;
+  }
+
+  const Subject bare{"bare", {o.bare}, "document.querySelector('h1') !== null"};
+  const Subject zem{"zem-mail", {o.zem_mail}, "document.querySelector('main [data-tab]') !== null"};
+  std::vector<Sample> bare_samples;
+  std::vector<Sample> zem_samples;
+  std::string failure;
+  // The first pair warms the file cache and is not counted; the two alternate because the machine's speed
+  // drifts over minutes.
+  for (int i = 0; i <= o.runs && failure.empty(); ++i) {
+    for (const Subject* s : {&bare, &zem}) {
+      auto sample = measure(o, *s, work, server->url, i);
+      if (!sample.ok()) {
+        failure = sample.error().text();
+        break;
+      }
+      if (i > 0) (s == &bare ? bare_samples : zem_samples).push_back(*sample);
+    }
+  }
+  Stop(server->process);
+  std::filesystem::remove_all(work);
+  if (!failure.empty()) {
+    std::printf("window bench failed: %s\n", failure.c_str());
+    return 0;
+  }
+
+  auto paints = [](const std::vector<Sample>& v) {
+    std::vector<double> out;
+    for (const auto& s : v) out.push_back(s.paint_ms);
+    return median(out);
+  };
+  auto total = [](const std::vector<Sample>& v) {
+    std::vector<double> out;
+    for (const auto& s : v) out.push_back(s.memory_mb.at("total"));
+    return median(out);
+  };
+  std::printf(
+      "window: medians of %d cold starts each, alternating; paint = from starting the program to the first "
+      "frame after the page holds its ready element (requestAnimationFrame, then a task), reported to the UI "
+      "process\n",
+      o.runs);
+  double bare_ms = paints(bare_samples);
+  double zem_ms = paints(zem_samples);
+  std::printf("window: bare WebKitGTK window, trivial page painted: %.0f ms\n", bare_ms);
+  std::printf("window: zem-mail against the demo server, main layout painted: %.0f ms\n", zem_ms);
+  report("window: cold start ratio, zem-mail to the bare window", zem_ms / bare_ms, "x", kRatioGoal,
+         zem_ms / bare_ms <= kRatioGoal);
+  double bare_mb = total(bare_samples);
+  double zem_mb = total(zem_samples);
+  std::printf("window: bare window memory (PSS, %s): %.1f MB\n", memoryLine(bare_samples).c_str(), bare_mb);
+  report("window: zem-mail memory signed in, inbox shown (PSS, " + memoryLine(zem_samples) + ")", zem_mb,
+         "MB", kMemoryGoalMB, zem_mb < kMemoryGoalMB);
+  return 0;
+}
+
+}  // namespace
+}  // namespace zem::bench
+
+int main(int argc, char** argv) {
+  zem::bench::Options o;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    std::string a = argv[i];
+    if (a == "--runs")
+      o.runs = std::max(1, std::atoi(argv[i + 1]));
+    else if (a == "--zem-mail")
+      o.zem_mail = argv[i + 1];
+    else if (a == "--devserver")
+      o.devserver = argv[i + 1];
+    else {
+      std::fprintf(stderr, "usage: zem_window_bench [--runs N] [--zem-mail PATH] [--devserver PATH]\n");
+      return 2;
+    }
+  }
+  return zem::bench::run(o);
+}
