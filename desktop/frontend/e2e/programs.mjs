@@ -72,13 +72,15 @@ export function parseDemoAccounts(text) {
 }
 
 // One devserver and one serve-mode program with fresh data; stop() ends both and removes the folder.
-export async function startStack() {
+// seedBulk: { email, count } adds that many generated messages to a demo mailbox.
+export async function startStack({ seedBulk } = {}) {
   const folder = mkdtempSync(join(tmpdir(), "zem-e2e-"));
   const started = [];
+  const bulkArgs = seedBulk ? ["--seed-bulk", `${seedBulk.email}:${seedBulk.count}`] : [];
   try {
     const dev = await startProgram(
       programs.devserver,
-      ["--demo", "--addr", "127.0.0.1:0", "--db", join(folder, "devserver.sqlite")],
+      ["--demo", "--addr", "127.0.0.1:0", "--db", join(folder, "devserver.sqlite"), ...bulkArgs],
       {},
       /zem-devserver listening on (http:\/\/\S+)/,
     );

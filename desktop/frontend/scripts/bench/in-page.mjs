@@ -1,0 +1,70 @@
+// Functions the mail list figures run inside the page (through page.evaluate and addInitScript), so that
+// each time is taken by the page's own clock from the input event to the frame that shows its effect.
+
+// Arms a measure: the next trusted `eventType` event starts it, and it ends at the first frame painted once
+// `condition` holds. window.__zemBenchTime then resolves with the milliseconds in between, or fails after
+// `timeoutMs`.
+export function armMeasure({ eventType, condition, mark, timeoutMs }) {
+  const selected = () => document.querySelector('[role="row"][aria-selected="true"]')?.dataset.conversation;
+  const before = selected();
+  const conditions = {
+    // The latest message's text, in the page or in the frame a mail's HTML is shown in.
+    latestBody: () => {
+      const reader = document.querySelector('section[aria-label="Conversation"]');
+      if (!reader) return false;
+      if (reader.textContent.includes(mark)) return true;
+      return Array.prototype.some.call(reader.querySelectorAll("iframe"), (f) =>
+        (f.contentDocument?.body?.textContent ?? "").includes(mark),
+      );
+    },
+    selectionMoved: () => {
+      const now = selected();
+      return now !== undefined && now !== before;
+    },
+  };
+  const holds = conditions[condition];
+  window.__zemBenchTime = new Promise((resolve, reject) => {
+    const timer = setTimeout(() => reject(new Error(`${condition} did not hold within ${timeoutMs} ms`)), timeoutMs);
+    const start = (e) => {
+      if (!e.isTrusted) return;
+      window.removeEventListener(eventType, start, true);
+      // A frame's animation callbacks run before it is painted: once the condition holds there, a task queued
+      // from them runs after that frame.
+      const tick = () => {
+        if (!holds()) return requestAnimationFrame(tick);
+        setTimeout(() => {
+          clearTimeout(timer);
+          resolve(performance.now() - e.timeStamp);
+        }, 0);
+      };
+      requestAnimationFrame(tick);
+    };
+    window.addEventListener(eventType, start, true);
+  });
+}
+
+// Collects long tasks from the start of the page.
+export function watchLongTasks() {
+  window.__zemLongTasks = [];
+  new PerformanceObserver((list) => {
+    for (const e of list.getEntries()) window.__zemLongTasks.push({ start: e.startTime, duration: e.duration });
+  }).observe({ type: "longtask", buffered: true });
+}
+
+// Where the list's scroller stands after the next frame, in rows of the list.
+export function listPosition() {
+  return new Promise((resolve) =>
+    requestAnimationFrame(() => {
+      const grid = document.querySelector('[role="grid"]');
+      const row = grid?.querySelector('[role="row"]');
+      let scroller = grid?.parentElement;
+      while (scroller && scroller.scrollHeight <= scroller.clientHeight) scroller = scroller.parentElement;
+      if (!grid || !row || !scroller) return resolve({ rowsLoaded: 0, rowsPassed: 0, atEnd: true });
+      resolve({
+        rowsLoaded: Number(grid.getAttribute("aria-rowcount") ?? 0),
+        rowsPassed: Math.floor((scroller.scrollTop + scroller.clientHeight) / row.offsetHeight),
+        atEnd: scroller.scrollTop + scroller.clientHeight >= scroller.scrollHeight - 1,
+      });
+    }),
+  );
+}

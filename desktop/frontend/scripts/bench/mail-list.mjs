@@ -1,0 +1,206 @@
+// The mail list and the reader in serve mode, against the demo data plus thousands of generated messages:
+// first inbox rows after navigation, opening a conversation of ten, j/k, and long tasks while scrolling.
+// Read through the namespace: delivering through the admin interface is optional here.
+import * as programs from "../../e2e/programs.mjs";
+import { firstPaint } from "./first-paint.mjs";
+import { armMeasure, listPosition, watchLongTasks } from "./in-page.mjs";
+import { median, report } from "./report.mjs";
+
+const ACCOUNT = "mara@zem.example";
+const BULK = 5000;
+const THREAD_SUBJECT = "Bench: ten notes on the quarterly plan";
+const THREAD_LENGTH = 10;
+const LATEST_MARK = "zem-bench-latest-body";
+const RUNS = 10;
+const KEY_MOVES = 20;
+const SCROLL_ROWS = 500;
+const WHEEL_STEP_PX = 400;
+const LONG_TASK_MS = 50;
+const WAIT_MS = 30000;
+
+const ROW = { selector: '[role="row"]' };
+const viewport = { viewport: { width: 1280, height: 820 } };
+
+// Newest in the inbox, so its row is on the first screen. False where the stack offers no delivery.
+async function deliverThread(stack) {
+  if (!programs.deliverMail || !stack.adminToken) return false;
+  for (let i = 1; i <= THREAD_LENGTH; i++) {
+    const latest = i === THREAD_LENGTH ? ` ${LATEST_MARK}` : "";
+    await programs.deliverMail(stack.devUrl, stack.adminToken, {
+      to: ACCOUNT,
+      from: "Lena Brandt <lena@northwind.example>",
+      subject: THREAD_SUBJECT,
+      body_text: `Note ${i} of ${THREAD_LENGTH} on the plan.${latest}\n\nLena`,
+    });
+  }
+  return true;
+}
+
+async function measureOnce(page, { eventType, condition }, act) {
+  await page.evaluate(armMeasure, { eventType, condition, mark: LATEST_MARK, timeoutMs: WAIT_MS });
+  await act();
+  return page.evaluate(() => window.__zemBenchTime);
+}
+
+// Navigation to the first rows, then a click on the conversation of ten to its latest body: a fresh context
+// each time, as the reader keeps the bodies it fetched.
+async function navigateAndOpen(browser, url, withThread) {
+  const paints = [];
+  const opens = [];
+  for (let run = 0; run < RUNS; run++) {
+    const context = await browser.newContext(viewport);
+    try {
+      const { page, ms } = await firstPaint(context, url, ROW);
+      paints.push(ms);
+      if (!withThread) continue;
+      const row = page.locator('[role="row"]', { hasText: THREAD_SUBJECT });
+      await row.waitFor({ timeout: WAIT_MS });
+      opens.push(await measureOnce(page, { eventType: "click", condition: "latestBody" }, () => row.click()));
+    } finally {
+      await context.close();
+    }
+  }
+  return { paints, opens };
+}
+
+async function keyMoves(browser, url) {
+  const context = await browser.newContext(viewport);
+  try {
+    const page = await context.newPage();
+    await page.goto(url);
+    await page.locator('[role="row"]').first().waitFor({ timeout: WAIT_MS });
+    const moves = [];
+    for (let i = 0; i < KEY_MOVES; i++) {
+      const key = i < KEY_MOVES / 2 ? "j" : "k";
+      moves.push(
+        await measureOnce(page, { eventType: "keydown", condition: "selectionMoved" }, () => page.keyboard.press(key)),
+      );
+    }
+    return moves;
+  } finally {
+    await context.close();
+  }
+}
+
+// Wheel steps over the list, a frame each, until SCROLL_ROWS rows have gone past; the list pages in more
+// as it goes.
+async function scrollThrough(browser, url) {
+  const context = await browser.newContext(viewport);
+  try {
+    const page = await context.newPage();
+    await page.addInitScript(watchLongTasks);
+    await page.goto(url);
+    const grid = page.locator('[role="grid"]');
+    await page.locator('[role="row"]').first().waitFor({ timeout: WAIT_MS });
+    const box = await grid.boundingBox();
+    await page.mouse.move(box.x + box.width / 2, box.y + Math.min(box.height, 400) / 2);
+    const start = await page.evaluate(() => performance.now());
+    let position = await page.evaluate(listPosition);
+    // A wheel that moves nothing for many steps in a row means the list does not scroll under the pointer.
+    for (let still = 0; position.rowsPassed < SCROLL_ROWS && still < 50;) {
+      if (position.atEnd) {
+        // At the end of what is loaded: the next page is on its way, unless the mailbox has no more.
+        const more = await page
+          .waitForFunction(
+            (n) => Number(document.querySelector('[role="grid"]')?.ariaRowCount) > n,
+            position.rowsLoaded,
+            { timeout: WAIT_MS },
+          )
+          .then(
+            () => true,
+            () => false,
+          );
+        if (!more) break;
+      }
+      await page.mouse.wheel(0, WHEEL_STEP_PX);
+      const before = position.rowsPassed;
+      position = await page.evaluate(listPosition);
+      still = position.rowsPassed === before ? still + 1 : 0;
+    }
+    const tasks = await page.evaluate((since) => window.__zemLongTasks.filter((t) => t.start >= since), start);
+    return { position, tasks };
+  } finally {
+    await context.close();
+  }
+}
+
+// One figure's failure (a screen not there yet, a hook missing) is printed and the others still run.
+async function figure(name, measure) {
+  try {
+    await measure();
+  } catch (err) {
+    console.log(`web: ${name} skipped (${err.message.split("\n")[0]})`);
+  }
+}
+
+export async function mailListFigures(browser) {
+  let stack;
+  let withThread = false;
+  try {
+    stack = await programs.startStack({ seedBulk: { email: ACCOUNT, count: BULK } });
+    const account = stack.accounts.find((a) => a.email === ACCOUNT);
+    await programs.callOperation(stack.appUrl, "SignIn", [stack.devUrl, account.email, account.password]);
+    withThread = await deliverThread(stack);
+  } catch (err) {
+    await stack?.stop();
+    console.log(`web: mail list figures skipped, the stack did not start signed in (${err.message})`);
+    return;
+  }
+  try {
+    // The screens may not list rows yet: say so instead of failing the whole bench.
+    const probe = await browser.newContext(viewport);
+    const shown = await firstPaint(probe, stack.appUrl, ROW).then(
+      () => true,
+      () => false,
+    );
+    await probe.close();
+    if (!shown) {
+      console.log(`web: mail list figures skipped, the inbox showed no rows (role "row") within ${WAIT_MS / 1000} s`);
+      return;
+    }
+    const extra = `demo data + ${BULK.toLocaleString("en")} messages`;
+    await figure("inbox and reader", async () => {
+      const { paints, opens } = await navigateAndOpen(browser, stack.appUrl, withThread);
+      report(
+        `web: first inbox rows painted after navigation (${extra}), median of ${RUNS}`,
+        Math.round(median(paints)),
+        "ms",
+        400,
+      );
+      if (!withThread) {
+        console.log("web: opening a conversation skipped, the stack cannot deliver mail (no admin token)");
+        return;
+      }
+      report(
+        `web: conversation of ${THREAD_LENGTH} opened by a click to its latest body painted, median of ${RUNS}`,
+        Math.round(median(opens)),
+        "ms",
+        100,
+      );
+    });
+    await figure("j/k", async () => {
+      const moves = await keyMoves(browser, stack.appUrl);
+      report(
+        `web: j/k from the key to the moved selection painted, median of ${KEY_MOVES}`,
+        Number(median(moves).toFixed(1)),
+        "ms",
+        16,
+      );
+    });
+    await figure("scrolling", async () => {
+      const { position, tasks } = await scrollThrough(browser, stack.appUrl);
+      const long = tasks.filter((t) => t.duration > LONG_TASK_MS);
+      const longest = Math.round(Math.max(0, ...tasks.map((t) => t.duration)));
+      const passed = Math.min(position.rowsPassed, SCROLL_ROWS);
+      report(
+        `web: long tasks over ${LONG_TASK_MS} ms scrolling through ${passed} conversations (longest ${longest} ms)`,
+        long.length,
+        "tasks",
+        0,
+      );
+      if (passed < SCROLL_ROWS) console.log(`web: the list stopped after ${position.rowsLoaded} loaded conversations`);
+    });
+  } finally {
+    await stack.stop();
+  }
+}
