@@ -33,8 +33,11 @@ export function useListActions(
   const [dialog, setDialog] = useState<Dialog>(null);
 
   const actions = useMemo(() => {
-    const leave = (c: ConversationView) =>
-      setSelected((selected) => selectionAfterRemoval(list.state.conversations, selected, c.id));
+    // The rows as they stand before the removal: the update runs later, when the conversation has gone.
+    const leave = (c: ConversationView) => {
+      const before = list.state.conversations;
+      setSelected((selected) => selectionAfterRemoval(before, selected, c.id));
+    };
     const moves = { done: list.markDone, trash: list.trash, moveToInbox: list.moveToInbox };
     return {
       move: (c: ConversationView, kind: MoveKind) => {
