@@ -6,8 +6,9 @@ namespace zem::devserver {
 
 namespace {
 
+// NUL counts as a blank: the full-text index's query syntax ends a quoted phrase at a NUL.
 bool isSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\0';
 }
 
 // Reads one token starting at `i`: a run of non-space characters in which double-quoted parts may

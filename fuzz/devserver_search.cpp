@@ -58,8 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(total == found.count);
     FUZZ_CHECK(unread <= total);
   } catch (const DbError& e) {
-    __builtin_printf("database refused the query: %s\n", e.what());
-    __builtin_abort();
+    std::fprintf(stderr, "database refused the query: %s\n", e.what());
+    std::abort();
   }
   return 0;
 }

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <string_view>
 #include <vector>
 
@@ -30,10 +32,10 @@ inline std::vector<std::string_view> SplitParts(std::string_view text, size_t co
 }  // namespace zem::fuzz
 
 // Stops the run on a broken invariant; libFuzzer and the replay both report the abort with the input.
-#define FUZZ_CHECK(cond)                                                            \
-  do {                                                                              \
-    if (!(cond)) {                                                                  \
-      __builtin_printf("%s:%d: invariant failed: %s\n", __FILE__, __LINE__, #cond); \
-      __builtin_abort();                                                            \
-    }                                                                               \
+#define FUZZ_CHECK(cond)                                                                \
+  do {                                                                                  \
+    if (!(cond)) {                                                                      \
+      std::fprintf(stderr, "%s:%d: invariant failed: %s\n", __FILE__, __LINE__, #cond); \
+      std::abort();                                                                     \
+    }                                                                                   \
   } while (0)
