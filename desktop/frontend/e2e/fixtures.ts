@@ -15,6 +15,7 @@ export interface Stack {
   appUrl: string;
   devUrl: string;
   accounts: DemoAccount[];
+  adminToken: string;
 }
 
 // Every test gets its own devserver and its own data folder, so sign-ins never leak between tests.

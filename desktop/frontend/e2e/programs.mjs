@@ -87,6 +87,7 @@ export async function startStack({ seedBulk } = {}) {
     started.push(dev.child);
     const devUrl = /zem-devserver listening on (http:\/\/\S+)/.exec(dev.output())[1];
     const accounts = parseDemoAccounts(dev.output());
+    const adminToken = /^admin token: (\S+)$/m.exec(dev.output())?.[1] ?? "";
     const mail = await startProgram(
       programs.mail,
       ["--serve", "--addr", "127.0.0.1:0"],
@@ -108,6 +109,7 @@ export async function startStack({ seedBulk } = {}) {
       devUrl,
       appUrl,
       accounts,
+      adminToken,
       async stop() {
         await Promise.all(started.map(stopChild));
         rmSync(folder, { recursive: true, force: true });
@@ -132,4 +134,16 @@ export async function callOperation(appUrl, name, args = []) {
   const body = await response.json();
   if (!response.ok || "error" in body) throw new Error(body.error ?? `HTTP ${response.status}`);
   return body.result;
+}
+
+// Delivers a message into a local user's inbox through the devserver's admin interface; yields its id.
+export async function deliverMail(devUrl, adminToken, message) {
+  const response = await fetch(new URL("/admin/deliver", devUrl), {
+    method: "POST",
+    headers: { "Content-Type": "application/json", "X-Admin-Token": adminToken },
+    body: JSON.stringify(message),
+  });
+  const body = await response.json();
+  if (!response.ok) throw new Error(body.error ?? `HTTP ${response.status}`);
+  return body.id;
 }

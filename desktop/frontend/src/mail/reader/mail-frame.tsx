@@ -1,11 +1,41 @@
 "use client";
 
 import { useEffect, useMemo, useRef, useState } from "react";
+import { useLatest } from "@/hooks/use-latest";
 import { frameHeight, INITIAL_FRAME_HEIGHT } from "@/lib/mail/body";
 import { isOpenableLink } from "@/lib/mail/links";
 import { mailDocument } from "@/lib/mail/mail-document";
 import { useApp } from "@/shell/app-context";
 import { openURL } from "./open-url";
+
+interface FrameWatch {
+  onHeight: (height: number) => void;
+  onLink: (href: string) => void;
+}
+
+// Follows the document's height and takes every link click from it; yields the way to stop.
+function watchDocument(doc: Document, { onHeight, onLink }: FrameWatch): () => void {
+  const measure = () => onHeight(frameHeight(doc.documentElement.scrollHeight));
+  const onClick = (e: MouseEvent) => {
+    // The target belongs to the frame's realm, where the page's Element is not its class: no instanceof.
+    const link = (e.target as Element | null)?.closest?.("a");
+    if (!link) return;
+    e.preventDefault();
+    onLink(link.getAttribute("href") ?? "");
+  };
+  doc.addEventListener("click", onClick, true);
+  // Images finishing late change the height; their load events do not bubble, so they are caught on the way.
+  doc.addEventListener("load", measure, true);
+  const resize = typeof ResizeObserver === "undefined" ? undefined : new ResizeObserver(measure);
+  resize?.observe(doc.documentElement);
+  if (doc.body) resize?.observe(doc.body);
+  measure();
+  return () => {
+    doc.removeEventListener("click", onClick, true);
+    doc.removeEventListener("load", measure, true);
+    resize?.disconnect();
+  };
+}
 
 // A mail's HTML, in a frame that runs none of its scripts and cannot navigate. Same-origin access is what
 // lets the page measure it and catch its link clicks.
@@ -15,33 +45,29 @@ export function MailFrame({ html }: { html: string }) {
   const [height, setHeight] = useState(INITIAL_FRAME_HEIGHT);
   const show = useApp((app) => app.show);
   const srcDoc = useMemo(() => mailDocument(html), [html]);
-
-  useEffect(() => () => stop.current?.(), []);
-
-  const onLoad = () => {
-    stop.current?.();
-    const doc = frame.current?.contentDocument;
-    if (!doc) return;
-    const measure = () => setHeight(frameHeight(doc.documentElement.scrollHeight));
-    const onClick = (e: MouseEvent) => {
-      const link = e.target instanceof Element ? e.target.closest("a") : null;
-      if (!link) return;
-      e.preventDefault();
-      const href = link.getAttribute("href") ?? "";
+  const watch = useLatest<FrameWatch>({
+    onHeight: setHeight,
+    onLink: (href) => {
       if (isOpenableLink(href)) openURL(href, show);
-    };
-    doc.addEventListener("click", onClick, true);
-    doc.addEventListener("load", measure, true);
-    const resize = typeof ResizeObserver === "undefined" ? undefined : new ResizeObserver(measure);
-    resize?.observe(doc.documentElement);
-    if (doc.body) resize?.observe(doc.body);
-    measure();
-    stop.current = () => {
-      doc.removeEventListener("click", onClick, true);
-      doc.removeEventListener("load", measure, true);
-      resize?.disconnect();
-    };
+    },
+  });
+
+  const attach = (doc: Document) => {
+    stop.current?.();
+    stop.current = watchDocument(doc, {
+      onHeight: (h) => watch.current.onHeight(h),
+      onLink: (href) => watch.current.onLink(href),
+    });
   };
+
+  // The document may have finished loading before the load handler was in place.
+  useEffect(() => {
+    const doc = frame.current?.contentDocument;
+    if (doc?.readyState === "complete" && doc.URL === "about:srcdoc") attach(doc);
+    return () => stop.current?.();
+    // Once, at mount: later documents announce themselves with a load event.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, []);
 
   return (
     <div className="overflow-hidden rounded-lg bg-white dark:p-3">
@@ -50,7 +76,10 @@ export function MailFrame({ html }: { html: string }) {
         title="Message"
         sandbox="allow-same-origin"
         srcDoc={srcDoc}
-        onLoad={onLoad}
+        onLoad={(e) => {
+          const doc = e.currentTarget.contentDocument;
+          if (doc) attach(doc);
+        }}
         style={{ height }}
         className="block w-full border-0 bg-white"
       />
