@@ -1,7 +1,8 @@
 import { act, fireEvent, screen, waitFor, within } from "@testing-library/react";
 import { type ReactNode, useEffect, useState } from "react";
 import { beforeEach, describe, expect, it, vi } from "vitest";
-import type { Message, MessageSummary, ReplyMode } from "@/lib/bridge/types";
+import type { Discussion, Message, MessageSummary, ReplyMode } from "@/lib/bridge/types";
+import { readCommands } from "@/lib/commands";
 import { ConversationList } from "@/lib/mail/conversation-list";
 import { deferred, groupBySubject, row } from "@/lib/mail/testing";
 import type { MailView } from "@/lib/mail/view";
@@ -150,11 +151,16 @@ describe("opening a conversation", () => {
     ["a single message does not scroll", [before, ...plans, after], "Earlier", 0],
   ])("%s", async (_, rows, open, scrolls) => {
     const scroll = vi.fn();
+    const earlier = Element.prototype.scrollIntoView;
     Element.prototype.scrollIntoView = scroll;
-    const { list } = await openReader({ rows, open });
-    await screen.findByText(open === "Plans" ? "text of p3" : "text of b1");
-    await act(() => list.reload());
-    expect(scroll).toHaveBeenCalledTimes(scrolls);
+    try {
+      const { list } = await openReader({ rows, open });
+      await screen.findByText(open === "Plans" ? "text of p3" : "text of b1");
+      await act(() => list.reload());
+      expect(scroll).toHaveBeenCalledTimes(scrolls);
+    } finally {
+      Element.prototype.scrollIntoView = earlier;
+    }
   });
 });
 
@@ -332,5 +338,106 @@ describe("replying", () => {
     expect(await screen.findByRole("status")).toHaveTextContent("No draft today.");
     expect(app().composing).toBeNull();
     expect(screen.queryByRole("region", { name: "Reply" })).toBeNull();
+  });
+});
+
+describe("reminders, labels, commands and discussions", () => {
+  it("h asks for a time, then moves on and sets the reminder on the inbox copies", async () => {
+    const tomorrow = new Date(Date.now() + 86_400_000);
+    const { fake, onOpen, list } = await openReader({
+      rows: [...plans.map((m, i) => (i === 1 ? { ...m, mailbox: "Sent" } : m)), after],
+      ops: { TimePresets: () => [{ id: "tomorrow", title: "Tomorrow", date: tomorrow.toISOString() }] },
+    });
+    press("h");
+    const dialog = await screen.findByRole("dialog", { name: "Remind me" });
+    fireEvent.click(await within(dialog).findByRole("button", { name: /Tomorrow/ }));
+    expect(onOpen).toHaveBeenCalledWith(expect.objectContaining({ id: "Later" }));
+    expect(list.state.conversations.map((c) => c.id)).toEqual(["Later"]);
+    expect(await screen.findByRole("status")).toHaveTextContent("Reminder set for");
+    const [ids, at] = fake.callsOf("Remind")[0].args;
+    expect(ids).toEqual(["p1", "p3"]);
+    expect(new Date(at as string).getTime()).toBe(tomorrow.getTime());
+  });
+
+  it("l opens the labels dialog on every message with the thread's labels, and saving loads thread and list again", async () => {
+    const work = { id: "l1", name: "Work", system: false };
+    const inbox = { id: "l0", name: "INBOX", system: true };
+    const { fake } = await openReader({
+      rows: [{ ...before, labels: [inbox, work] }],
+      open: "Earlier",
+      ops: {
+        Meta: () => ({
+          user: { id: "u1", username: "ada", email: "ada@example.com" },
+          labels: [
+            { ...work, total: 0, unread: 0 },
+            { id: "l2", name: "Travel", system: false, total: 0, unread: 0 },
+          ],
+          mailboxes: [],
+        }),
+        ApplyLabels: () => null,
+      },
+    });
+    press("l");
+    const dialog = await screen.findByRole("dialog", { name: "Labels" });
+    await waitFor(() =>
+      expect(within(dialog).getByRole("button", { name: /Work/ })).toHaveAttribute("aria-pressed", "true"),
+    );
+    expect(within(dialog).getByRole("button", { name: /Travel/ })).toHaveAttribute("aria-pressed", "false");
+    const threads = fake.callsOf("Thread").length;
+    const lists = fake.callsOf("List").length;
+    fireEvent.click(within(dialog).getByRole("button", { name: /Travel/ }));
+    fireEvent.click(within(dialog).getByRole("button", { name: "Save" }));
+    await waitFor(() => expect(fake.callsOf("ApplyLabels")[0]?.args).toEqual([["b1"], ["l2"], []]));
+    await waitFor(() => expect(fake.callsOf("Thread").length).toBe(threads + 1));
+    await waitFor(() => expect(fake.callsOf("List").length).toBe(lists + 1));
+  });
+
+  it("registers the conversation commands, whose star title follows the thread", async () => {
+    const { fake } = await openReader({ open: "Earlier", rows: [before, ...plans] });
+    const titles = () =>
+      readCommands()
+        .filter((c) => c.group === "Conversation")
+        .map((c) => c.title);
+    await waitFor(() => expect(titles()).toContain("Star"));
+    expect(titles()).toEqual(expect.arrayContaining(["Reply", "Done", "Next conversation", "Back to the list"]));
+    expect(titles()).not.toContain("Previous conversation");
+    expect(titles()).not.toContain("Move to Inbox");
+    act(() =>
+      readCommands()
+        .find((c) => c.title === "Star")!
+        .run(),
+    );
+    await waitFor(() => expect(titles()).toContain("Unstar"));
+    expect(fake.callsOf("SetFlags")[0].args).toEqual([["b1"], ["\\Flagged"], []]);
+  });
+
+  it("shows the discussions, reloads them when any changes, and m focuses the box that starts one", async () => {
+    let discussions: Discussion[] = [];
+    const { fake } = await openReader({
+      rows: [before],
+      open: "Earlier",
+      ops: {
+        Thread: () => ({ messages: [before], discussions, can_discuss: true }),
+        StartDiscussion: () => null,
+      },
+    });
+    const box = await screen.findByRole("textbox", { name: "Comment privately with your team" });
+    press("m");
+    expect(box).toHaveFocus();
+
+    discussions = [
+      {
+        id: "d1",
+        subject: "Earlier",
+        is_owner: true,
+        members: null,
+        messages: null,
+        comments: [{ id: "c1", body: "Worth a look", mentions: null, created_at: "2026-12-04T10:00:00Z" }],
+      },
+    ];
+    act(() => fake.emit("discussions:changed", {}));
+    const panel = await screen.findByRole("region", { name: "Discussion: Earlier" });
+    expect(panel).toHaveTextContent("Worth a look");
+    expect(screen.queryByRole("textbox", { name: "Comment privately with your team" })).toBeNull();
   });
 });
