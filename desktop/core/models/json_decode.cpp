@@ -206,6 +206,7 @@ class Decoder {
 
   bool parseError(std::string message) {
     error_ = std::move(message);
+    malformed_ = true;
     return false;
   }
   bool mismatchOther(const char* got) {
@@ -215,6 +216,7 @@ class Decoder {
   }
 
   const std::string& error() const { return error_; }
+  bool malformed() const { return malformed_; }
 
  private:
   struct Frame {
@@ -304,6 +306,7 @@ class Decoder {
   int skip_ = 0;  // depth inside an ignored object or array
   std::vector<Frame> stack_;
   std::string error_;
+  bool malformed_ = false;  // the text is not JSON, as opposed to a value of the wrong kind
 };
 
 class SaxAdapter {
@@ -391,8 +394,14 @@ zem::Status decodeText(std::string_view text, void* target, const Reader* reader
   } catch (const nlohmann::json::exception& e) {
     return unreadable(e.what());
   }
-  if (!ok) return unreadable(d.error());
-  return zem::OkStatus();
+  if (ok) return zem::OkStatus();
+  if (d.malformed()) return unreadable(d.error());
+  // The wrong value may sit under a key the text repeats, and a parsed tree keeps only the last of those;
+  // the tree decides, so that a text reads the same either way. Only failing texts pay for the tree.
+  const nlohmann::json tree = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+  if (tree.is_discarded()) return unreadable(d.error());
+  reader->clear(target);
+  return decodeTree(tree, target, reader);
 }
 
 zem::Status decodeTree(const nlohmann::json& value, void* target, const Reader* reader) {

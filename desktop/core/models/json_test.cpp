@@ -216,6 +216,9 @@ TEST(ModelsJson, DecodingIsTolerant) {
   lastWins.Nested = {"q", 0};
   lastWins.Maybe = Inner{"z", 0};
 
+  Sample wrongThenReplaced;
+  wrongThenReplaced.Count = 5;
+
   Sample nullElements;
   nullElements.Items = {{}, {"b", 0}};
   nullElements.Tags = {"", "t"};
@@ -241,6 +244,9 @@ TEST(ModelsJson, DecodingIsTolerant) {
       {R"({"text":"a","text":"b","items":[{"name":"x"}],"items":[{"name":"y"}],)"
        R"("nested":{"name":"p","small":1},"nested":{"name":"q"},"maybe":{"small":3},"maybe":{"name":"z"}})",
        lastWins},
+      // So does a repeated key whose earlier value could not be read.
+      {R"({"count":"x","count":5,"items":5,"items":null,"nested":{"small":"b"},"nested":null,"at":"no","at":""})",
+       wrongThenReplaced},
       {R"({"items":[null,{"name":"b"}],"tags":[null,"t"]})", nullElements},
   };
   for (const Case& c : cases) ExpectBothDecoders(c.text, c.want);
