@@ -21,16 +21,20 @@ StreamEvent parseStreamEvent(std::string_view name, std::string_view data) {
 }
 
 Status StreamParser::Feed(std::string_view piece, const std::function<void(const StreamEvent&)>& deliver) {
+  // What is kept from earlier pieces holds no line feed; searching it again for each piece would make a
+  // long line sent a few bytes at a time cost its length squared.
+  size_t scan = buffer_.size();
   buffer_.append(piece);
   size_t start = 0;
   while (true) {
-    size_t lf = buffer_.find('\n', start);
+    size_t lf = buffer_.find('\n', scan);
     if (lf == std::string::npos) break;
     if (lf - start + 1 > kMaxStreamLine) return Error::Failed("events: line too long");
     std::string_view l(buffer_.data() + start, lf - start);
     if (!l.empty() && l.back() == '\r') l.remove_suffix(1);
     line(l, deliver);
     start = lf + 1;
+    scan = start;
   }
   buffer_.erase(0, start);
   if (buffer_.size() >= kMaxStreamLine) return Error::Failed("events: line too long");
