@@ -3,6 +3,9 @@
 # signed-in desktop has (without one, storing the session waits on a keyring prompt no one answers).
 # Usage: window_bench.sh PATH/TO/zem_window_bench [ARGS...]
 set -euo pipefail
+for tool in xvfb-run dbus-run-session gnome-keyring-daemon; do
+  command -v "$tool" >/dev/null || { echo "window bench skipped: $tool is not installed"; exit 0; }
+done
 work="$(mktemp -d "${TMPDIR:-/tmp}/zem-window-bench-XXXXXX")"
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/data" "$work/config" "$work/run"
