@@ -1,7 +1,6 @@
 // The mail list and the reader in serve mode, against the demo data plus thousands of generated messages:
 // first inbox rows after navigation, opening a conversation of ten, j/k, and long tasks while scrolling.
-// Read through the namespace: delivering through the admin interface is optional here.
-import * as programs from "../../e2e/programs.mjs";
+import { callOperation, deliverMail, startStack } from "../../e2e/programs.mjs";
 import { firstPaint } from "./first-paint.mjs";
 import { armMeasure, listPosition, watchLongTasks } from "./in-page.mjs";
 import { median, report } from "./report.mjs";
@@ -21,19 +20,17 @@ const WAIT_MS = 30000;
 const ROW = { selector: '[role="row"]' };
 const viewport = { viewport: { width: 1280, height: 820 } };
 
-// Newest in the inbox, so its row is on the first screen. False where the stack offers no delivery.
+// Newest in the inbox, so its row is on the first screen.
 async function deliverThread(stack) {
-  if (!programs.deliverMail || !stack.adminToken) return false;
   for (let i = 1; i <= THREAD_LENGTH; i++) {
     const latest = i === THREAD_LENGTH ? ` ${LATEST_MARK}` : "";
-    await programs.deliverMail(stack.devUrl, stack.adminToken, {
+    await deliverMail(stack.devUrl, stack.adminToken, {
       to: ACCOUNT,
       from: "Lena Brandt <lena@northwind.example>",
       subject: THREAD_SUBJECT,
       body_text: `Note ${i} of ${THREAD_LENGTH} on the plan.${latest}\n\nLena`,
     });
   }
-  return true;
 }
 
 async function measureOnce(page, { eventType, condition }, act) {
@@ -44,7 +41,7 @@ async function measureOnce(page, { eventType, condition }, act) {
 
 // Navigation to the first rows, then a click on the conversation of ten to its latest body: a fresh context
 // each time, as the reader keeps the bodies it fetched.
-async function navigateAndOpen(browser, url, withThread) {
+async function navigateAndOpen(browser, url) {
   const paints = [];
   const opens = [];
   for (let run = 0; run < RUNS; run++) {
@@ -52,7 +49,6 @@ async function navigateAndOpen(browser, url, withThread) {
     try {
       const { page, ms } = await firstPaint(context, url, ROW);
       paints.push(ms);
-      if (!withThread) continue;
       const row = page.locator('[role="row"]', { hasText: THREAD_SUBJECT });
       await row.waitFor({ timeout: WAIT_MS });
       opens.push(await measureOnce(page, { eventType: "click", condition: "latestBody" }, () => row.click()));
@@ -135,12 +131,11 @@ async function figure(name, measure) {
 
 export async function mailListFigures(browser) {
   let stack;
-  let withThread = false;
   try {
-    stack = await programs.startStack({ seedBulk: { email: ACCOUNT, count: BULK } });
+    stack = await startStack({ seedBulk: { email: ACCOUNT, count: BULK } });
     const account = stack.accounts.find((a) => a.email === ACCOUNT);
-    await programs.callOperation(stack.appUrl, "SignIn", [stack.devUrl, account.email, account.password]);
-    withThread = await deliverThread(stack);
+    await callOperation(stack.appUrl, "SignIn", [stack.devUrl, account.email, account.password]);
+    await deliverThread(stack);
   } catch (err) {
     await stack?.stop();
     console.log(`web: mail list figures skipped, the stack did not start signed in (${err.message})`);
@@ -160,17 +155,13 @@ export async function mailListFigures(browser) {
     }
     const extra = `demo data + ${BULK.toLocaleString("en")} messages`;
     await figure("inbox and reader", async () => {
-      const { paints, opens } = await navigateAndOpen(browser, stack.appUrl, withThread);
+      const { paints, opens } = await navigateAndOpen(browser, stack.appUrl);
       report(
         `web: first inbox rows painted after navigation (${extra}), median of ${RUNS}`,
         Math.round(median(paints)),
         "ms",
         400,
       );
-      if (!withThread) {
-        console.log("web: opening a conversation skipped, the stack cannot deliver mail (no admin token)");
-        return;
-      }
       report(
         `web: conversation of ${THREAD_LENGTH} opened by a click to its latest body painted, median of ${RUNS}`,
         Math.round(median(opens)),
