@@ -1,0 +1,56 @@
+import type { Draft, DroppedAttachments, Outgoing, PickedAttachment } from "@/lib/bridge/types";
+import type { ComposeContext } from "@/shell/types";
+
+export function updateContext(ctx: ComposeContext, members: Partial<Omit<ComposeContext, "key">>): ComposeContext {
+  return { ...ctx, ...members };
+}
+
+export function updateDraft(ctx: ComposeContext, members: Partial<Draft>): ComposeContext {
+  return { ...ctx, draft: { ...ctx.draft, ...members } };
+}
+
+function recipientCount(draft: Draft): number {
+  return draft.to.length + draft.cc.length + draft.bcc.length;
+}
+
+// Quoted text alone is enough: a forward may go out with nothing typed.
+export function canSend(ctx: ComposeContext, sending: boolean): boolean {
+  if (sending || recipientCount(ctx.draft) === 0) return false;
+  return ctx.draft.body.trim() !== "" || ctx.draft.quoted !== "";
+}
+
+// Attachments count as work worth asking about, even though they alone cannot be sent.
+export function isEmpty(ctx: ComposeContext): boolean {
+  return ctx.draft.body.trim() === "" && ctx.attachments.length === 0;
+}
+
+export function outgoing(ctx: ComposeContext): Outgoing {
+  const out: Outgoing = {
+    draft: ctx.draft,
+    attachments: ctx.attachments.map((a) => a.id),
+    thread_ids: ctx.threadIds,
+  };
+  if (ctx.sendAt) out.send_at = ctx.sendAt.toISOString();
+  if (ctx.remindAt) out.remind_at = ctx.remindAt.toISOString();
+  return out;
+}
+
+// The new mode's draft replaces recipients, subject and quoted text; what was typed stays.
+export function withModeDraft(ctx: ComposeContext, mode: ComposeContext["mode"], answer: Draft): ComposeContext {
+  return { ...ctx, mode, draft: { ...answer, body: ctx.draft.body } };
+}
+
+export function withAttachments(ctx: ComposeContext, files: readonly PickedAttachment[] | null): ComposeContext {
+  if (!files || files.length === 0) return ctx;
+  return { ...ctx, attachments: [...ctx.attachments, ...files] };
+}
+
+export function withoutAttachment(ctx: ComposeContext, id: string): ComposeContext {
+  return { ...ctx, attachments: ctx.attachments.filter((a) => a.id !== id) };
+}
+
+// Only the composer under the pointer takes a drop.
+export function droppedOn(ctx: ComposeContext, targetId: string, drop: DroppedAttachments): ComposeContext {
+  if (!targetId || drop.target !== targetId) return ctx;
+  return withAttachments(ctx, drop.files);
+}
