@@ -190,8 +190,8 @@ function ConversationReader({ thread, onClose, onOpen }: ReaderProps) {
               {offerStart && <StartDiscussion messageId={latest.id} onStarted={() => void store.load()} />}
             </div>
           </div>
-          <div className="pointer-events-none absolute inset-x-0 bottom-0 px-6 pb-4">
-            <div className="mx-auto max-w-[48rem]">
+          <div className="pointer-events-none absolute inset-x-0 bottom-0 pb-4">
+            <div className="mx-auto max-w-[48rem] px-6">
               {reply ? (
                 <ReplyPreview context={reply} onClose={() => setReply(null)} />
               ) : (
