@@ -1,6 +1,5 @@
-import AxeBuilder from "@axe-core/playwright";
 import type { Locator, Page } from "@playwright/test";
-import { expect, plainAccounts, signIn, test, type Stack } from "./fixtures";
+import { expect, plainAccounts, seriousViolations, signIn, test, type Stack } from "./fixtures";
 import { callOperation, deliverMail } from "./programs.mjs";
 
 interface Row {
@@ -247,11 +246,7 @@ test("a message delivered while the inbox is open shows without a reload; the in
   stack,
 }) => {
   const { account, grid } = await openInbox(page, stack);
-  // Label chips are drawn in the label's own colour by the shared chip, whose blue and orange fall short of
-  // 4.5:1 on their tint; that is the chip's to settle, everything else of the inbox is held to the rule.
-  const scan = await new AxeBuilder({ page }).exclude("[data-label-chips]").analyze();
-  const serious = scan.violations.filter((v) => v.impact === "serious" || v.impact === "critical");
-  expect(serious.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(" ")).join(", ")}`)).toEqual([]);
+  expect(await seriousViolations(page)).toEqual([]);
   await deliverMail(stack.devUrl, stack.adminToken, {
     to: account.email,
     from: "Lena Fox <lena@outside.example>",

@@ -16,7 +16,7 @@ describe("label chip", () => {
     const { container, rerender } = render(<LabelChip label={{ name: "Work Stuff", color: "rose" }} />);
     const chip = container.firstElementChild as HTMLElement;
     expect(chip.textContent).toBe("work stuff");
-    expect(chip.style.color).toBe("rgb(225, 29, 72)");
+    expect(chip.style.color).toBe("color-mix(in srgb, #E11D48 55%, var(--color-foreground))");
     rerender(<LabelChip label={{ name: "Plain", color: "not-a-colour" }} />);
     const plain = container.firstElementChild as HTMLElement;
     expect(plain.style.color).toBe("");

@@ -81,7 +81,7 @@ export function ConversationRow({ conversation: c, index, selected, inboxLike, a
             <span className="min-w-0 flex-1 truncate text-muted-text">{c.snippet}</span>
           </span>
           {c.labels.length > 0 && (
-            <span data-label-chips className="flex shrink-0 gap-1">
+            <span className="flex shrink-0 gap-1">
               {c.labels.slice(0, MAX_CHIPS).map((l) => (
                 <LabelChip key={l.id} label={l} />
               ))}
