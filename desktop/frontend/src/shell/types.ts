@@ -1,4 +1,5 @@
-import type { ConversationView, Draft, Message, PickedAttachment, ReplyMode } from "@/lib/bridge/types";
+import type { ConversationView } from "@/lib/bridge/types";
+import type { ComposeContext } from "@/lib/compose/types";
 
 import type { ConversationList } from "@/lib/mail/conversation-list";
 import type { MailView } from "@/lib/mail/view";
@@ -27,16 +28,8 @@ export interface SearchRequest extends SearchOptions {
   query: string;
 }
 
-export interface ComposeContext {
-  key: number;
-  draft: Draft;
-  threadIds: string[];
-  attachments: PickedAttachment[];
-  mode?: ReplyMode;
-  original?: Message;
-  sendAt?: Date;
-  remindAt?: Date;
-}
+export type { ComposeContext };
+export { emptyDraft } from "@/lib/compose/types";
 
 export type ComposePreset = Partial<Omit<ComposeContext, "key">>;
 
@@ -44,8 +37,4 @@ export interface Notice {
   id: number;
   message: string;
   undo?: () => void;
-}
-
-export function emptyDraft(): Draft {
-  return { to: [], cc: [], bcc: [], subject: "", body: "", quoted: "", in_reply_to: "" };
 }

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { Draft, PickedAttachment } from "@/lib/bridge/types";
-import { type ComposeContext, emptyDraft } from "@/shell/types";
+import { type ComposeContext, emptyDraft } from "./types";
 import { canSend, droppedOn, isEmpty, outgoing, updateDraft, withAttachments, withModeDraft } from "./context";
 
 const ann = { name: "Ann", email: "ann@example.com" };

@@ -1,5 +1,5 @@
 import type { Draft, DroppedAttachments, Outgoing, PickedAttachment } from "@/lib/bridge/types";
-import type { ComposeContext } from "@/shell/types";
+import type { ComposeContext } from "./types";
 
 export function updateContext(ctx: ComposeContext, members: Partial<Omit<ComposeContext, "key">>): ComposeContext {
   return { ...ctx, ...members };
