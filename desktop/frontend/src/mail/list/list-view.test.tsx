@@ -27,6 +27,7 @@ async function renderList(active = true) {
         List: () => ({ rows: ROWS, own_count: ROWS.length, count: ROWS.length }),
         Group: (rows: unknown) => groupBySubject(rows as MessageSummary[]),
         Move: () => null,
+        SetFlags: () => null,
       },
     },
   );
@@ -35,9 +36,10 @@ async function renderList(active = true) {
   return { ...rendered, list, grid, onOpen };
 }
 
+// Rows count even while an open menu hides the rest of the page from assistive technology.
 const selected = (grid: HTMLElement) =>
   within(grid)
-    .getAllByRole("row")
+    .getAllByRole("row", { hidden: true })
     .find((r) => r.getAttribute("aria-selected") === "true")
     ?.getAttribute("data-conversation");
 const key = (k: string) => fireEvent.keyDown(document.body, { key: k });
@@ -81,5 +83,21 @@ describe("list view", () => {
       fireEvent.click(first);
     });
     expect(onOpen).toHaveBeenCalledWith(expect.objectContaining({ id: "a" }));
+  });
+
+  it("a right click selects the row and offers its actions, trash last", async () => {
+    const { fake, grid, onOpen } = await renderList();
+    const second = within(grid).getAllByRole("row")[1];
+    fireEvent.contextMenu(second);
+    const menu = await screen.findByRole("menu");
+    expect(
+      within(menu)
+        .getAllByRole("menuitem")
+        .map((i) => i.textContent),
+    ).toEqual(["Mark as unread", "Star", "Label…", "Remind me…", "Done", "Trash"]);
+    expect(selected(grid)).toBe("b");
+    fireEvent.click(within(menu).getByRole("menuitem", { name: "Star" }));
+    await waitFor(() => expect(fake.callsOf("SetFlags").map((c) => c.args)).toEqual([[["b"], ["\\Flagged"], []]]));
+    expect(onOpen).not.toHaveBeenCalled();
   });
 });
