@@ -148,5 +148,3 @@ export function useReaderActions({ thread, store, onClose, onOpen, onReply }: Re
     focusComment,
   };
 }
-
-export type ReaderActions = ReturnType<typeof useReaderActions>;
