@@ -22,7 +22,7 @@ describe("TimePickerDialog", () => {
   it("lists the presets numbered from 1 with their times", async () => {
     const { presets } = setup();
     const dialog = await screen.findByRole("dialog", { name: "Remind me" });
-    const rows = await within(dialog).findAllByRole("button", { name: /Later today|Tomorrow/ });
+    const rows = await within(dialog).findAllByRole("button", { name: /^[12](Later today|Tomorrow)/ });
     expect(rows.map((r) => r.textContent)).toEqual([
       `1Later today${formatWhen(presets[0].date)}`,
       `2Tomorrow${formatWhen(presets[1].date)}`,
@@ -31,7 +31,7 @@ describe("TimePickerDialog", () => {
 
   it("a digit key picks its preset, closing the dialog first; unknown numbers do nothing", async () => {
     const { presets, events } = setup();
-    await screen.findByRole("button", { name: /Tomorrow/ });
+    await screen.findByRole("button", { name: /^2Tomorrow/ });
     fireEvent.keyDown(window, { key: "3" });
     expect(events).toEqual([]);
     fireEvent.keyDown(window, { key: "2" });
@@ -40,7 +40,7 @@ describe("TimePickerDialog", () => {
 
   it("digits typed in the date field do not pick presets", async () => {
     const { onPick } = setup();
-    await screen.findByRole("button", { name: /Tomorrow/ });
+    await screen.findByRole("button", { name: /^2Tomorrow/ });
     const field = screen.getByLabelText("Pick date & time");
     field.focus();
     fireEvent.keyDown(field, { key: "1" });
