@@ -11,7 +11,7 @@ namespace zem::frontend {
 // come from mail. No other page may frame it.
 inline constexpr std::string_view kPagePolicyTemplate =
     "default-src 'self'; script-src 'self' SCRIPT_HASHES; style-src 'self' 'unsafe-inline'; "
-    "img-src 'self' data: blob: https:; font-src 'self' data:; connect-src 'self'; object-src 'none'; "
+    "img-src 'self' data: blob: http: https:; font-src 'self' data:; connect-src 'self'; object-src 'none'; "
     "base-uri 'self'; form-action 'none'; frame-ancestors 'none'";
 
 // The policy with the embedded pages' inline scripts allowed by hash (in the generated assets source).
