@@ -84,6 +84,12 @@ describe("main layout", () => {
     expect(app.current.tab).toBe("mail");
     key("/");
     expect(app.current.tab).toBe("search");
+    // The search field takes the focus, and a letter typed there is text, not a key.
+    const field = await screen.findByRole("textbox", { name: "Search mail" });
+    await waitFor(() => expect(field).toHaveFocus());
+    key("c");
+    expect(app.current.composing).toBeNull();
+    act(() => field.blur());
     key("c");
     expect(app.current.composing?.key).toBe(1);
   });

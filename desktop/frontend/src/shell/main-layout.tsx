@@ -1,6 +1,6 @@
 "use client";
 
-import { CalendarDays, Search } from "lucide-react";
+import { CalendarDays } from "lucide-react";
 import { useEffect, useMemo } from "react";
 import { EmptyState } from "@/components/empty-state";
 import { TooltipProvider } from "@/components/ui/tooltip";
@@ -8,6 +8,9 @@ import { useShortcuts } from "@/hooks/use-shortcuts";
 import { bridge } from "@/lib/bridge/bridge";
 import { useCommands } from "@/lib/commands";
 import { MailTab } from "@/mail/mail-tab";
+import { Palette } from "@/palette/palette";
+import { ShortcutsSheet } from "@/palette/shortcuts-sheet";
+import { SearchTab } from "@/search/search-tab";
 
 import { AccountsDialog } from "./accounts-dialog";
 import { useApp, useAppStore } from "./app-context";
@@ -29,6 +32,8 @@ export function MainLayout() {
         <Sidebar />
         <MainArea />
         <AccountsDialog />
+        <ShortcutsSheet />
+        <Palette />
       </div>
     </TooltipProvider>
   );
@@ -36,19 +41,18 @@ export function MainLayout() {
 
 function MainArea() {
   const tab = useApp((app) => app.tab);
-  const accountId = useApp((app) => app.state?.current?.id);
   return (
     <main className="flex min-w-0 flex-1 flex-col">
-      {/* The Mail tab's views carry their own header strip. */}
-      {tab !== "mail" && (
+      {/* The Mail and Search tabs carry their own header strip. */}
+      {tab === "calendar" && (
         <div className="drag flex h-[52px] shrink-0 items-center px-5">
-          <h1 className="text-[15px] font-semibold">{tab === "calendar" ? "Calendar" : "Search"}</h1>
+          <h1 className="text-[15px] font-semibold">Calendar</h1>
         </div>
       )}
       <div className="min-h-0 flex-1 overflow-hidden" data-tab={tab}>
         {tab === "mail" && <MailTab />}
         {tab === "calendar" && <EmptyState icon={CalendarDays} title="Calendar" />}
-        {tab === "search" && <EmptyState key={accountId} icon={Search} title="Search" />}
+        {tab === "search" && <SearchTab />}
       </div>
     </main>
   );

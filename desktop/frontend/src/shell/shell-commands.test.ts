@@ -1,6 +1,12 @@
-import { describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it } from "vitest";
+import { overlays } from "@/palette/overlays";
 import { createAppStore } from "./app-store";
-import { runMenuWord, SHELL_COMMANDS } from "./shell-commands";
+import { runMenuWord, SHELL_COMMANDS, shellPaletteCommands, shellShortcuts } from "./shell-commands";
+
+afterEach(() => {
+  overlays.setState({ palette: false, shortcuts: false });
+  document.body.innerHTML = "";
+});
 
 // Each case starts on the Search tab, so a word that switches tabs shows it.
 function onSearchTab() {
@@ -35,5 +41,69 @@ describe("menu words", () => {
     const words = SHELL_COMMANDS.flatMap((c) => (c.menu ? [c.menu] : []));
     const keys = SHELL_COMMANDS.flatMap((c) => c.keys ?? []);
     for (const names of [ids, words, keys]) expect(new Set(names).size).toBe(names.length);
+  });
+});
+
+describe("menu words for the overlays", () => {
+  it.each([
+    ["palette", { palette: true, shortcuts: false }],
+    ["shortcuts", { palette: false, shortcuts: true }],
+  ])("%s", (word, expected) => {
+    runMenuWord(word, onSearchTab().getState());
+    expect(overlays.getState()).toEqual(expected);
+  });
+});
+
+// The page's own accelerators, since the window has no menu bar to send the words.
+describe("keys", () => {
+  it.each([
+    ["c", { composing: expect.objectContaining({ key: 1 }) }],
+    ["mod+n", { composing: expect.objectContaining({ key: 1 }) }],
+    ["/", { tab: "search", searchFocus: 2 }],
+    ["mod+f", { tab: "search", searchFocus: 2 }],
+    ["mod+1", { tab: "mail" }],
+    ["mod+2", { tab: "calendar" }],
+    ["mod+E", { tab: "calendar" }],
+    ["mod+r", { changeCount: 1 }],
+  ])("%s", (key, expected) => {
+    const store = onSearchTab();
+    shellShortcuts(store.getState)[key]!(new KeyboardEvent("keydown"));
+    expect(store.getState()).toMatchObject(expected);
+  });
+
+  it.each(["?", "mod+/"])("%s opens the sheet of shortcuts", (key) => {
+    shellShortcuts(onSearchTab().getState)[key]!(new KeyboardEvent("keydown"));
+    expect(overlays.getState().shortcuts).toBe(true);
+  });
+
+  it("mod+k opens the palette, but not over a dialog such as the composer", () => {
+    const keys = shellShortcuts(onSearchTab().getState);
+    const dialog = document.createElement("div");
+    dialog.setAttribute("role", "dialog");
+    document.body.append(dialog);
+    keys["mod+k"]!(new KeyboardEvent("keydown"));
+    expect(overlays.getState().palette).toBe(false);
+
+    dialog.remove();
+    keys["mod+k"]!(new KeyboardEvent("keydown"));
+    expect(overlays.getState().palette).toBe(true);
+  });
+});
+
+describe("palette entries", () => {
+  it("lists every command but the palette's own, each running its action", () => {
+    const store = onSearchTab();
+    const commands = shellPaletteCommands(store.getState);
+    expect(commands.map((c) => c.id)).toEqual([
+      "compose",
+      "search",
+      "tab-mail",
+      "tab-calendar",
+      "new-event",
+      "reload",
+      "shortcuts",
+    ]);
+    commands.find((c) => c.id === "tab-calendar")!.run();
+    expect(store.getState().tab).toBe("calendar");
   });
 });

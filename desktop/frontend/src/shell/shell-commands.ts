@@ -1,5 +1,7 @@
 import type { ShortcutMap } from "@/hooks/use-shortcuts";
 import type { Command, CommandGroup } from "@/lib/commands";
+import { overlayOpen } from "@/hooks/use-shortcuts";
+import { setOverlay } from "@/palette/overlays";
 import type { AppStore } from "./app-store";
 
 // The commands the shell offers everywhere. The application menu's words, the global keys and the palette's
@@ -15,8 +17,12 @@ export interface ShellCommand {
   // The hint the palette shows; the menu's own accelerator where the page binds no key.
   hint?: string;
   keywords?: string;
+  // Reached by key and menu only: opening the palette from the palette makes no sense.
+  hidden?: boolean;
   run: (app: AppStore) => void;
 }
+
+// The window has no menu bar on every platform, so the page binds the menu's accelerators itself.
 
 export const SHELL_COMMANDS: readonly ShellCommand[] = [
   {
@@ -24,7 +30,7 @@ export const SHELL_COMMANDS: readonly ShellCommand[] = [
     title: "Compose",
     group: "Anywhere",
     menu: "compose",
-    keys: ["c"],
+    keys: ["c", "mod+n"],
     hint: "C",
     keywords: "new message write",
     run: (app) => app.compose(),
@@ -34,7 +40,7 @@ export const SHELL_COMMANDS: readonly ShellCommand[] = [
     title: "Search mail",
     group: "Anywhere",
     menu: "search",
-    keys: ["/"],
+    keys: ["/", "mod+f"],
     hint: "/",
     keywords: "find",
     run: (app) => app.focusSearch(),
@@ -62,6 +68,7 @@ export const SHELL_COMMANDS: readonly ShellCommand[] = [
     title: "New event",
     group: "Anywhere",
     menu: "new-event",
+    keys: ["mod+E"],
     hint: "⇧⌘E",
     keywords: "meeting calendar create",
     run: (app) => app.setTab("calendar"),
@@ -71,9 +78,33 @@ export const SHELL_COMMANDS: readonly ShellCommand[] = [
     title: "Reload",
     group: "Anywhere",
     menu: "reload",
+    keys: ["mod+r"],
     hint: "⌘R",
     keywords: "refresh sync",
     run: (app) => app.reload(),
+  },
+  {
+    id: "shortcuts",
+    title: "Keyboard shortcuts",
+    group: "Anywhere",
+    menu: "shortcuts",
+    keys: ["?", "mod+/"],
+    hint: "?",
+    keywords: "help keys",
+    run: () => setOverlay("shortcuts", true),
+  },
+  {
+    id: "palette",
+    title: "Command palette",
+    group: "Anywhere",
+    menu: "palette",
+    keys: ["mod+k"],
+    hint: "⌘K",
+    hidden: true,
+    // Not over another dialog: the composer and the palette itself keep Ctrl+K.
+    run: () => {
+      if (!overlayOpen()) setOverlay("palette", true);
+    },
   },
 ];
 
@@ -88,7 +119,7 @@ export function shellShortcuts(app: () => AppStore): ShortcutMap {
 }
 
 export function shellPaletteCommands(app: () => AppStore): Command[] {
-  return SHELL_COMMANDS.map((c) => ({
+  return SHELL_COMMANDS.filter((c) => !c.hidden).map((c) => ({
     id: c.id,
     title: c.title,
     group: c.group,

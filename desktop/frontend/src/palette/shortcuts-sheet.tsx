@@ -1,0 +1,34 @@
+"use client";
+
+import { Dialog, DialogContent, DialogTitle } from "@/components/ui/dialog";
+import { KeyHint } from "@/components/ui/key-hint";
+import { SHORTCUT_SHEET } from "@/lib/palette/shortcut-sheet";
+import { setOverlay, useOverlay } from "./overlays";
+
+export function ShortcutsSheet() {
+  const open = useOverlay("shortcuts");
+  return (
+    <Dialog open={open} onOpenChange={(next) => setOverlay("shortcuts", next)}>
+      <DialogContent className="max-w-[42rem]" aria-describedby={undefined}>
+        <DialogTitle>Keyboard shortcuts</DialogTitle>
+        <div className="mt-4 grid grid-cols-2 gap-x-8 gap-y-5">
+          {SHORTCUT_SHEET.map((group) => (
+            <section key={group.title} aria-label={group.title}>
+              <h3 className="mb-1.5 text-[12px] font-medium text-muted-text">{group.title}</h3>
+              <dl className="space-y-1">
+                {group.rows.map(([hint, action]) => (
+                  <div key={`${hint} ${action}`} className="flex items-center justify-between gap-3 text-[13px]">
+                    <dt>{action}</dt>
+                    <dd>
+                      <KeyHint>{hint}</KeyHint>
+                    </dd>
+                  </div>
+                ))}
+              </dl>
+            </section>
+          ))}
+        </div>
+      </DialogContent>
+    </Dialog>
+  );
+}
