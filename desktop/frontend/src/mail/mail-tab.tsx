@@ -4,7 +4,7 @@ import type { ReactNode } from "react";
 import { useCallback } from "react";
 import type { ConversationView } from "@/lib/bridge/types";
 import { showsTabStrip } from "@/lib/mail/list-view";
-import type { ListedView } from "@/lib/mail/view";
+import { type ListedView, viewKey } from "@/lib/mail/view";
 import { Reader } from "@/mail/reader/reader";
 import { useApp } from "@/shell/app-context";
 import type { OpenThread } from "@/shell/types";
@@ -53,6 +53,7 @@ function ListedMail({ view, inboxBanner }: { view: ListedView; inboxBanner?: Rea
       {/* Kept mounted under the reader so its rows, paging and scroll position survive the visit. */}
       <div className={thread ? "invisible absolute inset-0" : "absolute inset-0"} inert={thread !== null}>
         <ListView
+          key={`${viewKey(view)} ${accountId}`}
           list={list}
           view={view}
           header={<MailHeader view={view} tabs={showsTabStrip(view, splits)} />}

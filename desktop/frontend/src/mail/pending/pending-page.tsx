@@ -63,7 +63,8 @@ function PendingItem({ row }: { row: PendingRow }) {
       <span className="shrink-0 text-[12.5px] tabular-nums">{row.when}</span>
       {row.cancel && Cancel && (
         <span className="w-8 shrink-0">
-          <span className="hidden group-focus-within:inline-flex group-hover:inline-flex">
+          {/* Transparent rather than absent, so the keyboard can still reach it. */}
+          <span className="inline-flex opacity-0 group-focus-within:opacity-100 group-hover:opacity-100">
             <IconButton label={row.cancel.label} onClick={row.cancel.run}>
               <Cancel />
             </IconButton>
