@@ -249,6 +249,7 @@ TEST_F(MailTest, SearchOperators) {
            {"x' OR 1=1 --", {}},
            {std::string("budget\0numbers", 14), {sent}},
            {std::string("\0\0", 2), {sent, lunch, plan}},
+           {std::string("\"budget\0numbers", 15), {sent}},
        }) {
     auto r = get("/api/search?q=" + Encode(c.q) + "&limit=50&offset=0", me_.token);
     Json j = body(r);

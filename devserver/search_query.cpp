@@ -6,7 +6,7 @@ namespace zem::devserver {
 
 namespace {
 
-// NUL counts as a blank: the full-text index's query syntax ends a quoted phrase at a NUL.
+// NUL counts as a blank, as it does inside a phrase (see FtsQuote).
 bool isSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\0';
 }
@@ -83,7 +83,7 @@ std::string FtsQuote(std::string_view word) {
   std::string out = "\"";
   for (char c : word) {
     if (c == '"') out += '"';
-    out += c;
+    out += c == '\0' ? ' ' : c;  // a NUL would end the quoted string early
   }
   out += '"';
   return out;
