@@ -68,3 +68,11 @@ export function listPosition() {
     }),
   );
 }
+
+// Resolves once the page has been idle a few times in a row: its start-up work (more pages of the list,
+// chunks, pictures) is then out of the way of what is measured next.
+export function settle() {
+  const idle = () => new Promise((resolve) => requestIdleCallback(resolve, { timeout: 2000 }));
+  const frame = () => new Promise((resolve) => requestAnimationFrame(resolve));
+  return [0, 1, 2].reduce((done) => done.then(frame).then(idle), Promise.resolve());
+}

@@ -2,12 +2,12 @@
 // first inbox rows after navigation, opening a conversation of ten, j/k, and long tasks while scrolling.
 import { callOperation, deliverMail, startStack } from "../../e2e/programs.mjs";
 import { firstPaint } from "./first-paint.mjs";
-import { armMeasure, listPosition, watchLongTasks } from "./in-page.mjs";
+import { armMeasure, listPosition, settle, watchLongTasks } from "./in-page.mjs";
 import { median, report } from "./report.mjs";
 
 const ACCOUNT = "mara@zem.example";
 const BULK = 5000;
-const THREAD_SUBJECT = "Bench: ten notes on the quarterly plan";
+const THREAD_SUBJECT = "ten notes on the quarterly plan";
 const THREAD_LENGTH = 10;
 const LATEST_MARK = "zem-bench-latest-body";
 const RUNS = 10;
@@ -20,14 +20,14 @@ const WAIT_MS = 30000;
 const ROW = { selector: '[role="row"]' };
 const viewport = { viewport: { width: 1280, height: 820 } };
 
-// Newest in the inbox, so its row is on the first screen.
-async function deliverThread(stack) {
+// Newest in the inbox, so its row is on the first screen; all ten unread, so the reader unfolds them all.
+async function deliverThread(stack, subject) {
   for (let i = 1; i <= THREAD_LENGTH; i++) {
     const latest = i === THREAD_LENGTH ? ` ${LATEST_MARK}` : "";
     await deliverMail(stack.devUrl, stack.adminToken, {
       to: ACCOUNT,
       from: "Lena Brandt <lena@northwind.example>",
-      subject: THREAD_SUBJECT,
+      subject,
       body_text: `Note ${i} of ${THREAD_LENGTH} on the plan.${latest}\n\nLena`,
     });
   }
@@ -39,17 +39,20 @@ async function measureOnce(page, { eventType, condition }, act) {
   return page.evaluate(() => window.__zemBenchTime);
 }
 
-// Navigation to the first rows, then a click on the conversation of ten to its latest body: a fresh context
-// each time, as the reader keeps the bodies it fetched.
-async function navigateAndOpen(browser, url) {
+// Navigation to the first rows, then a click on a conversation of ten to its latest body: a fresh context
+// each time, as the reader keeps the bodies it fetched, and a conversation of its own, as opening one marks
+// it read.
+async function navigateAndOpen(browser, stack) {
   const paints = [];
   const opens = [];
   for (let run = 0; run < RUNS; run++) {
+    const subject = `Run ${run + 1}: ${THREAD_SUBJECT}`;
+    await deliverThread(stack, subject);
     const context = await browser.newContext(viewport);
     try {
-      const { page, ms } = await firstPaint(context, url, ROW);
+      const { page, ms } = await firstPaint(context, stack.appUrl, ROW);
       paints.push(ms);
-      const row = page.locator('[role="row"]', { hasText: THREAD_SUBJECT });
+      const row = page.locator('[role="row"]', { hasText: subject });
       await row.waitFor({ timeout: WAIT_MS });
       opens.push(await measureOnce(page, { eventType: "click", condition: "latestBody" }, () => row.click()));
     } finally {
@@ -65,6 +68,12 @@ async function keyMoves(browser, url) {
     const page = await context.newPage();
     await page.goto(url);
     await page.locator('[role="row"]').first().waitFor({ timeout: WAIT_MS });
+    // Down and back up again from a selected row: k on the first row would have nowhere to go.
+    if ((await page.locator('[role="row"][aria-selected="true"]').count()) === 0) {
+      await page.keyboard.press("j");
+      await page.locator('[role="row"][aria-selected="true"]').waitFor({ timeout: WAIT_MS });
+    }
+    await page.evaluate(settle);
     const moves = [];
     for (let i = 0; i < KEY_MOVES; i++) {
       const key = i < KEY_MOVES / 2 ? "j" : "k";
@@ -88,6 +97,7 @@ async function scrollThrough(browser, url) {
     await page.goto(url);
     const grid = page.locator('[role="grid"]');
     await page.locator('[role="row"]').first().waitFor({ timeout: WAIT_MS });
+    await page.evaluate(settle);
     const box = await grid.boundingBox();
     await page.mouse.move(box.x + box.width / 2, box.y + Math.min(box.height, 400) / 2);
     const start = await page.evaluate(() => performance.now());
@@ -135,7 +145,6 @@ export async function mailListFigures(browser) {
     stack = await startStack({ seedBulk: { email: ACCOUNT, count: BULK } });
     const account = stack.accounts.find((a) => a.email === ACCOUNT);
     await callOperation(stack.appUrl, "SignIn", [stack.devUrl, account.email, account.password]);
-    await deliverThread(stack);
   } catch (err) {
     await stack?.stop();
     console.log(`web: mail list figures skipped, the stack did not start signed in (${err.message})`);
@@ -153,22 +162,7 @@ export async function mailListFigures(browser) {
       console.log(`web: mail list figures skipped, the inbox showed no rows (role "row") within ${WAIT_MS / 1000} s`);
       return;
     }
-    const extra = `demo data + ${BULK.toLocaleString("en")} messages`;
-    await figure("inbox and reader", async () => {
-      const { paints, opens } = await navigateAndOpen(browser, stack.appUrl);
-      report(
-        `web: first inbox rows painted after navigation (${extra}), median of ${RUNS}`,
-        Math.round(median(paints)),
-        "ms",
-        400,
-      );
-      report(
-        `web: conversation of ${THREAD_LENGTH} opened by a click to its latest body painted, median of ${RUNS}`,
-        Math.round(median(opens)),
-        "ms",
-        100,
-      );
-    });
+    // j/k and scrolling first, over the demo and generated rows only: the conversations of ten come next.
     await figure("j/k", async () => {
       const moves = await keyMoves(browser, stack.appUrl);
       report(
@@ -190,6 +184,22 @@ export async function mailListFigures(browser) {
         0,
       );
       if (passed < SCROLL_ROWS) console.log(`web: the list stopped after ${position.rowsLoaded} loaded conversations`);
+    });
+    const extra = `demo data + ${BULK.toLocaleString("en")} messages`;
+    await figure("inbox and reader", async () => {
+      const { paints, opens } = await navigateAndOpen(browser, stack);
+      report(
+        `web: first inbox rows painted after navigation (${extra}), median of ${RUNS}`,
+        Math.round(median(paints)),
+        "ms",
+        400,
+      );
+      report(
+        `web: conversation of ${THREAD_LENGTH} opened by a click to its latest body painted, median of ${RUNS}`,
+        Math.round(median(opens)),
+        "ms",
+        100,
+      );
     });
   } finally {
     await stack.stop();
