@@ -42,7 +42,7 @@ function PaletteBody() {
   const current = Math.min(highlight, Math.max(0, items.length - 1));
 
   useEffect(() => {
-    listRef.current?.querySelector(`[data-index="${current}"]`)?.scrollIntoView({ block: "nearest" });
+    listRef.current?.querySelector(`[data-index="${current}"]`)?.scrollIntoView?.({ block: "nearest" });
   }, [current]);
 
   const run = (item: PaletteItem) => {
