@@ -6,6 +6,7 @@ import { EmptyState } from "@/components/empty-state";
 import { TooltipProvider } from "@/components/ui/tooltip";
 import { useShortcuts } from "@/hooks/use-shortcuts";
 import { bridge } from "@/lib/bridge/bridge";
+import { ComposerWindow } from "@/compose/composer-window";
 import { useCommands } from "@/lib/commands";
 import { MailTab } from "@/mail/mail-tab";
 import { Palette } from "@/palette/palette";
@@ -32,6 +33,7 @@ export function MainLayout() {
         <Sidebar />
         <MainArea />
         <AccountsDialog />
+        <ComposerWindow />
         <ShortcutsSheet />
         <Palette />
       </div>
