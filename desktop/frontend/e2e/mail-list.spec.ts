@@ -125,8 +125,8 @@ test("actions on the current conversation, with notices and undo", async ({ page
   // A reminder from the picker's first preset takes the conversation out without undo.
   id = await selectedId(grid);
   await page.keyboard.press("h");
-  await expect(page.getByRole("dialog", { name: "Remind me" })).toBeVisible();
-  await expect(page.getByRole("dialog").getByRole("button").first()).toBeVisible();
+  // The digits pick presets once the presets are on screen.
+  await expect(page.getByRole("dialog", { name: "Remind me" }).getByRole("button", { name: /^1/ })).toBeVisible();
   await page.keyboard.press("1");
   await expect(notice(page)).toContainText("Reminder set for");
   await expect(notice(page).getByRole("button", { name: /Undo/ })).toHaveCount(0);
@@ -199,7 +199,7 @@ test("the split tabs, mark all done, and a folder whose e moves back to the inbo
 test("reminders and scheduled sends list what waits and can be called off", async ({ page, stack }) => {
   const { grid } = await openInbox(page, stack);
   await page.keyboard.press("h");
-  await expect(page.getByRole("dialog", { name: "Remind me" }).getByRole("button").first()).toBeVisible();
+  await expect(page.getByRole("dialog", { name: "Remind me" }).getByRole("button", { name: /^1/ })).toBeVisible();
   await page.keyboard.press("1");
   await expect(notice(page)).toContainText("Reminder set for");
   await expect(grid).toBeVisible();
