@@ -31,7 +31,8 @@ afterAll(() => {
 const ROWS = [row("a", { flags: [] }), row("b")];
 
 async function renderTab() {
-  const rendered = await renderInApp(<MailTab />, {
+  const discussion = (id: string) => <section aria-label="Discussion">{id}</section>;
+  const rendered = await renderInApp(<MailTab discussion={discussion} />, {
     ops: {
       List: () => ({ rows: ROWS, own_count: ROWS.length, count: ROWS.length }),
       Group: (rows: unknown) => groupBySubject(rows as MessageSummary[]),
@@ -79,5 +80,18 @@ describe("Mail tab", () => {
     // Read against the inbox's own list, the one kept under the reader.
     expect(within(reader).getByText("inbox", { exact: true })).toBeVisible();
     expect(app().mailView).toEqual({ kind: "inbox" });
+  });
+
+  it("lays the open discussion over the inbox with the list's keys off, once no thread is open", async () => {
+    const { app, fake } = await renderTab();
+    key("Enter");
+    const reader = await screen.findByRole("region", { name: "Reader" });
+    act(() => app().setOpenDiscussion("d1"));
+    expect(screen.queryByRole("region", { name: "Discussion" })).toBeNull();
+
+    fireEvent.click(within(reader).getByRole("button", { name: "Back" }));
+    expect(await screen.findByRole("region", { name: "Discussion" })).toHaveTextContent("d1");
+    key("e");
+    expect(fake.callsOf("Move")).toEqual([]);
   });
 });

@@ -17,21 +17,24 @@ import { ScheduledList } from "./pending/scheduled-list";
 export interface MailTabProps {
   // Shown above the inbox's rows.
   inboxBanner?: ReactNode;
+  // The open discussion, laid over the inbox while no thread is open.
+  discussion?: (id: string) => ReactNode;
 }
 
-export function MailTab({ inboxBanner }: MailTabProps) {
+export function MailTab(props: MailTabProps) {
   const view = useApp((app) => app.mailView);
   if (view.kind === "reminders") return <RemindersList />;
   if (view.kind === "scheduled") return <ScheduledList />;
-  return <ListedMail view={view} inboxBanner={inboxBanner} />;
+  return <ListedMail view={view} {...props} />;
 }
 
-function ListedMail({ view, inboxBanner }: { view: ListedView; inboxBanner?: ReactNode }) {
+function ListedMail({ view, inboxBanner, discussion }: MailTabProps & { view: ListedView }) {
   const accountId = useApp((app) => app.state?.current?.id);
   const splits = useApp((app) => app.splits);
   const mailThread = useApp((app) => app.mailThread);
   const fromNotification = useApp((app) => app.openingFromNotification);
   const setMailThread = useApp((app) => app.setMailThread);
+  const openDiscussion = useApp((app) => app.openDiscussion);
   const list = useConversationList(view, accountId);
 
   // A thread opened from another list (the palette, a search) is not this list's to show.
@@ -47,11 +50,16 @@ function ListedMail({ view, inboxBanner }: { view: ListedView; inboxBanner?: Rea
     [list, view, setMailThread],
   );
   const close = useCallback(() => setMailThread(null), [setMailThread]);
+  const over =
+    thread === null && view.kind === "inbox" && openDiscussion !== null && discussion
+      ? discussion(openDiscussion)
+      : null;
+  const covered = thread !== null || over !== null;
 
   return (
     <div className="relative h-full">
       {/* Kept mounted under the reader so its rows, paging and scroll position survive the visit. */}
-      <div className={thread ? "invisible absolute inset-0" : "absolute inset-0"} inert={thread !== null}>
+      <div className={covered ? "invisible absolute inset-0" : "absolute inset-0"} inert={covered}>
         <ListView
           key={`${viewKey(view)} ${accountId}`}
           list={list}
@@ -59,7 +67,7 @@ function ListedMail({ view, inboxBanner }: { view: ListedView; inboxBanner?: Rea
           header={<MailHeader view={view} tabs={showsTabStrip(view, splits)} />}
           banner={view.kind === "inbox" ? inboxBanner : undefined}
           onOpen={open}
-          active={thread === null}
+          active={!covered}
           openedId={thread?.conversation.id}
         />
       </div>
@@ -68,6 +76,7 @@ function ListedMail({ view, inboxBanner }: { view: ListedView; inboxBanner?: Rea
           <Reader thread={thread} onClose={close} onOpen={open} />
         </div>
       )}
+      {over && <div className="absolute inset-0 bg-background">{over}</div>}
     </div>
   );
 }
