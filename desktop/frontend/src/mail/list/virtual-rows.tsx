@@ -69,7 +69,12 @@ export function VirtualRows({
   }, [active, index, virtualizer]);
 
   return (
-    <div ref={scroller} className="scroll-thin min-h-0 flex-1 overflow-y-auto">
+    // Focusable, so a long list scrolls from the keyboard even where its rows hold no buttons.
+    <div
+      ref={scroller}
+      tabIndex={0}
+      className="scroll-thin min-h-0 flex-1 overflow-y-auto outline-none focus-visible:ring-2 focus-visible:ring-ring/50 focus-visible:ring-inset"
+    >
       <div role="grid" aria-label={label} aria-rowcount={conversations.length}>
         <div role="rowgroup" className="relative w-full" style={{ height: virtualizer.getTotalSize() }}>
           {virtualizer.getVirtualItems().map((item) => {
