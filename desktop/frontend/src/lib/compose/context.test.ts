@@ -1,7 +1,16 @@
 import { describe, expect, it } from "vitest";
 import type { Draft, PickedAttachment } from "@/lib/bridge/types";
 import { type ComposeContext, emptyDraft } from "./types";
-import { canSend, droppedOn, isEmpty, outgoing, updateDraft, withAttachments, withModeDraft } from "./context";
+import {
+  canSend,
+  droppedOn,
+  expandedContext,
+  isEmpty,
+  outgoing,
+  updateDraft,
+  withAttachments,
+  withModeDraft,
+} from "./context";
 
 const ann = { name: "Ann", email: "ann@example.com" };
 const file = (id: string): PickedAttachment => ({ id, filename: `${id}.txt`, content_type: "text/plain", size: 3 });
@@ -101,5 +110,12 @@ describe("context updates", () => {
     { name: "an empty drop", mine: "drop-1", target: "drop-1", files: [], ids: [] },
   ])("a drop on $name", ({ mine, target, files, ids }) => {
     expect(droppedOn(context(), mine, { target, files }).attachments.map((a) => a.id)).toEqual(ids);
+  });
+});
+
+describe("expanding", () => {
+  it("keeps the work and takes a key no inline reply uses", () => {
+    const inline = context({ to: [ann], body: "typed" }, { key: 7, mode: "reply", attachments: [file("a")] });
+    expect(expandedContext(inline)).toEqual({ ...inline, key: 100007 });
   });
 });

@@ -54,3 +54,8 @@ export function droppedOn(ctx: ComposeContext, targetId: string, drop: DroppedAt
   if (!targetId || drop.target !== targetId) return ctx;
   return withAttachments(ctx, drop.files);
 }
+
+// The same work in a window: a key far past the inline ones makes it a new composer there.
+export function expandedContext(ctx: ComposeContext): ComposeContext {
+  return { ...ctx, key: ctx.key + 100000 };
+}

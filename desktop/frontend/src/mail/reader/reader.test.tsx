@@ -305,17 +305,46 @@ describe("replying", () => {
     expect(fake.callsOf("ReplyDraft")[0].args[1]).toBe(mode);
   });
 
-  it("shows the prepared reply at the foot; Escape closes it and not the reader", async () => {
+  it("opens the reply at the foot; Escape leaves typed text and the reader, and closes it once empty", async () => {
     const { onClose } = await openReader();
     await screen.findByText("text of p3");
     press("r");
     const reply = await screen.findByRole("region", { name: "Reply" });
-    expect(reply).toHaveTextContent("To Bob Stone <bob@example.com>");
-    expect(reply).toHaveTextContent("answer to p3");
+    expect(reply).toHaveTextContent("To: Bob");
+    const body = within(reply).getByRole("textbox", { name: "Message" });
+    expect(body).toHaveValue("answer to p3");
+    fireEvent.keyDown(body, { key: "Escape" });
     press("Escape");
+    expect(screen.getByRole("region", { name: "Reply" })).toBeInTheDocument();
+    fireEvent.change(body, { target: { value: "" } });
+    fireEvent.keyDown(body, { key: "Escape" });
     expect(screen.queryByRole("region", { name: "Reply" })).toBeNull();
     expect(onClose).not.toHaveBeenCalled();
     expect(screen.getByRole("button", { name: /^Reply R reply/ })).toBeInTheDocument();
+  });
+
+  it("a reply expanded into a window carries what was typed under a new key", async () => {
+    const { app } = await openReader();
+    await screen.findByText("text of p3");
+    press("r");
+    const reply = await screen.findByRole("region", { name: "Reply" });
+    fireEvent.change(within(reply).getByRole("textbox", { name: "Message" }), { target: { value: "more to say" } });
+    fireEvent.click(within(reply).getByRole("button", { name: "Expand" }));
+    expect(screen.queryByRole("region", { name: "Reply" })).toBeNull();
+    expect(app().composing).toMatchObject({ mode: "reply", original: { id: "p3" }, draft: { body: "more to say" } });
+    expect(app().composing!.key).toBeGreaterThan(100000);
+  });
+
+  it("a sent reply closes, tells what happened and loads the thread again", async () => {
+    const { fake } = await openReader({ ops: { Send: () => "Sent" } });
+    await screen.findByText("text of p3");
+    const loads = fake.callsOf("Thread").length;
+    press("r");
+    const reply = await screen.findByRole("region", { name: "Reply" });
+    fireEvent.keyDown(within(reply).getByRole("textbox", { name: "Message" }), { key: "Enter", ctrlKey: true });
+    expect(await screen.findByRole("status")).toHaveTextContent("Sent");
+    expect(screen.queryByRole("region", { name: "Reply" })).toBeNull();
+    await waitFor(() => expect(fake.callsOf("Thread").length).toBeGreaterThan(loads));
   });
 
   it("forwards a given message through the composer with the inbox ids", async () => {

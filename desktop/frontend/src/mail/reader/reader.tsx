@@ -3,11 +3,13 @@
 import { Star } from "lucide-react";
 import { useEffect, useMemo, useRef, useState } from "react";
 import { LabelChip } from "@/components/label-chip";
+import { InlineReply } from "@/compose/inline-reply";
 import { TimePickerDialog } from "@/components/time-picker-dialog";
 import { useLatest } from "@/hooks/use-latest";
 import { useShortcuts } from "@/hooks/use-shortcuts";
 import type { ConversationView } from "@/lib/bridge/types";
 import { useCommands } from "@/lib/commands";
+import { expandedContext } from "@/lib/compose/context";
 import { type ReaderAction, readerCommands, readerShortcuts } from "@/lib/mail/conversation-commands";
 import { offersMoveToInbox } from "@/lib/mail/reader-actions";
 import { counterpart, replyAllDefault } from "@/lib/mail/senders";
@@ -23,7 +25,6 @@ import { MessageEntry } from "./message-entry";
 import { PersonCard } from "./person-card";
 import { ReaderHeader } from "./reader-header";
 import { ReplyBar } from "./reply-bar";
-import { ReplyPreview } from "./reply-preview";
 import { useListState } from "./use-list-state";
 import { useReaderActions } from "./use-reader-actions";
 import { useThread } from "./use-thread";
@@ -64,6 +65,8 @@ export function Reader(props: ReaderProps) {
 function ConversationReader({ thread, onClose, onOpen }: ReaderProps) {
   const { conversation, list, source } = thread;
   const me = useApp((app) => app.me);
+  const show = useApp((app) => app.show);
+  const compose = useApp((app) => app.compose);
   const { store, state } = useThread(conversation);
   useListState(list);
   const [reply, setReply] = useState<ComposeContext | null>(null);
@@ -193,7 +196,20 @@ function ConversationReader({ thread, onClose, onOpen }: ReaderProps) {
           <div className="pointer-events-none absolute inset-x-0 bottom-0 pb-4">
             <div className="mx-auto max-w-[48rem] px-6">
               {reply ? (
-                <ReplyPreview context={reply} onClose={() => setReply(null)} />
+                <InlineReply
+                  key={reply.key}
+                  context={reply}
+                  onClose={() => setReply(null)}
+                  onExpand={(context) => {
+                    setReply(null);
+                    compose(expandedContext(context));
+                  }}
+                  onSent={(text) => {
+                    setReply(null);
+                    show(text);
+                    void store.load();
+                  }}
+                />
               ) : (
                 <ReplyBar replyAll={replyAll} onClick={() => actions.reply(replyAll ? "replyAll" : "reply")} />
               )}
