@@ -1,8 +1,9 @@
 import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { Profiler, useEffect } from "react";
-import { describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it } from "vitest";
 import { readCommands } from "@/lib/commands";
 import { resetPictureCache } from "@/lib/picture-cache";
+import { overlays } from "@/palette/overlays";
 import { installFakeBridge } from "@/test/fake-bridge";
 import { AppProvider, useApp, useAppStore } from "./app-context";
 import type { AppStore } from "./app-store";
@@ -61,6 +62,9 @@ async function renderLayout() {
 
 const key = (k: string, init: KeyboardEventInit = {}) => fireEvent.keyDown(document.body, { key: k, ...init });
 
+// The overlays outlive a test's render.
+afterEach(() => overlays.setState({ palette: false, shortcuts: false }));
+
 describe("main layout", () => {
   it("follows the menu words from the back end", async () => {
     const { fake, app } = await renderLayout();
@@ -92,6 +96,27 @@ describe("main layout", () => {
     act(() => field.blur());
     key("c");
     expect(app.current.composing?.key).toBe(1);
+  });
+
+  it("opens the sheet of shortcuts and the palette by key, one at a time", async () => {
+    await renderLayout();
+    key("?", { shiftKey: true });
+    const sheet = await screen.findByRole("dialog", { name: "Keyboard shortcuts" });
+    expect(
+      within(sheet)
+        .getAllByRole("region")
+        .map((g) => g.getAttribute("aria-label")),
+    ).toEqual(["Anywhere", "Conversations", "Writing", "Calendar"]);
+    // Over an open dialog Ctrl+K opens nothing more.
+    key("k", { ctrlKey: true });
+    expect(screen.queryByRole("dialog", { name: "Command palette" })).toBeNull();
+    fireEvent.keyDown(sheet, { key: "Escape" });
+    await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
+
+    key("k", { ctrlKey: true });
+    const palette = await screen.findByRole("dialog", { name: "Command palette" });
+    expect(within(palette).getByRole("combobox")).toHaveFocus();
+    expect(within(palette).getByRole("option", { name: /Keyboard shortcuts/ })).toBeInTheDocument();
   });
 
   it("registers the global and account commands for the palette", async () => {
