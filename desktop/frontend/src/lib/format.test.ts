@@ -57,6 +57,17 @@ describe("formatListDate", () => {
     const when = new Date(2025, 2, 12, 9, 7);
     expect(formatListDate(when.toISOString(), now, L)).toBe("9:07 AM");
   });
+  // Formatters are kept between calls: each locale must still get its own.
+  it.each([
+    ["de-DE", new Date(2025, 2, 12, 21, 7), "21:07"],
+    ["en-US", new Date(2025, 2, 12, 21, 7), "9:07 PM"],
+    ["de-DE", new Date(2025, 2, 5, 8, 0), "5. März"],
+    ["en-US", new Date(2025, 2, 5, 8, 0), "Mar 5"],
+    ["fr-FR", new Date(2025, 2, 11, 8, 0), "mar."],
+    ["en-US", new Date(2025, 2, 11, 8, 0), "Tue"],
+  ])("in %s, %s reads %s", (locale, when, text) => {
+    expect(formatListDate(when, now, locale)).toBe(text);
+  });
 });
 
 describe("formatWhen and formatFullDate", () => {

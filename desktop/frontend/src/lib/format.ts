@@ -24,8 +24,29 @@ export function daysBetween(from: Date, to: Date): number {
   return Math.round((startOfDay(to).getTime() - startOfDay(from).getTime()) / DAY_MS);
 }
 
+// Building a formatter costs far more than using one, and a long list formats a date per row.
+const formatters = new Map<string, Intl.DateTimeFormat>();
+
+const STYLES = {
+  time: { hour: "numeric", minute: "2-digit" },
+  weekday: { weekday: "short" },
+  monthDay: { month: "short", day: "numeric" },
+  monthDayYear: { month: "short", day: "numeric", year: "numeric" },
+  full: { weekday: "short", month: "short", day: "numeric", hour: "numeric", minute: "2-digit" },
+} satisfies Record<string, Intl.DateTimeFormatOptions>;
+
+function format(d: Date, style: keyof typeof STYLES, locale: string | undefined): string {
+  const key = `${style} ${locale ?? ""}`;
+  let f = formatters.get(key);
+  if (!f) {
+    f = new Intl.DateTimeFormat(locale, STYLES[style]);
+    formatters.set(key, f);
+  }
+  return f.format(d);
+}
+
 export function formatTimeOfDay(d: Date, locale?: string): string {
-  return d.toLocaleTimeString(locale, { hour: "numeric", minute: "2-digit" });
+  return format(d, "time", locale);
 }
 
 export function formatListDate(value: When, now: Date = new Date(), locale?: string): string {
@@ -33,21 +54,14 @@ export function formatListDate(value: When, now: Date = new Date(), locale?: str
   if (!d) return "";
   const days = daysBetween(d, now);
   if (days === 0) return formatTimeOfDay(d, locale);
-  if (days >= 1 && days <= 6) return d.toLocaleDateString(locale, { weekday: "short" });
-  if (d.getFullYear() === now.getFullYear()) return d.toLocaleDateString(locale, { month: "short", day: "numeric" });
-  return d.toLocaleDateString(locale, { month: "short", day: "numeric", year: "numeric" });
+  if (days >= 1 && days <= 6) return format(d, "weekday", locale);
+  return format(d, d.getFullYear() === now.getFullYear() ? "monthDay" : "monthDayYear", locale);
 }
 
 export function formatFullDate(value: When, locale?: string): string {
   const d = toDate(value);
   if (!d) return "";
-  return d.toLocaleString(locale, {
-    weekday: "short",
-    month: "short",
-    day: "numeric",
-    hour: "numeric",
-    minute: "2-digit",
-  });
+  return format(d, "full", locale);
 }
 
 export function formatWhen(value: When, now: Date = new Date(), locale?: string): string {

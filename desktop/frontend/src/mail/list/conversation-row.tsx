@@ -1,7 +1,7 @@
 "use client";
 
 import { Archive, Clock, Inbox, Paperclip, Star, Trash2 } from "lucide-react";
-import type { CSSProperties } from "react";
+import { memo } from "react";
 import { LabelChip } from "@/components/label-chip";
 import { IconButton } from "@/components/ui/icon-button";
 import {
@@ -35,12 +35,22 @@ export interface ConversationRowProps {
   // True where the view offers "Done"; elsewhere e moves back to the inbox.
   inboxLike: boolean;
   actions: RowActions;
-  style: CSSProperties;
+  // Offset from the top of the list, in pixels.
+  top: number;
 }
 
 const MAX_CHIPS = 3;
 
-export function ConversationRow({ conversation: c, index, selected, inboxLike, actions, style }: ConversationRowProps) {
+// Memoised: a selection change or a scroll step then renders only the rows whose props changed, which keeps
+// j/k and scrolling within a frame on long lists.
+export const ConversationRow = memo(function ConversationRow({
+  conversation: c,
+  index,
+  selected,
+  inboxLike,
+  actions,
+  top,
+}: ConversationRowProps) {
   const moveLabel = inboxLike ? "Done" : "Move to Inbox";
   return (
     <ContextMenu>
@@ -51,7 +61,7 @@ export function ConversationRow({ conversation: c, index, selected, inboxLike, a
             aria-rowindex={index + 1}
             aria-selected={selected}
             data-conversation={c.id}
-            style={style}
+            style={{ transform: `translateY(${top}px)` }}
             onMouseDown={(e) => e.button === 0 && actions.select(c)}
             onClick={() => actions.open(c)}
             onContextMenu={() => actions.select(c)}
@@ -142,4 +152,4 @@ export function ConversationRow({ conversation: c, index, selected, inboxLike, a
       </ContextMenuContent>
     </ContextMenu>
   );
-}
+});

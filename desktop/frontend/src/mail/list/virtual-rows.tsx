@@ -1,7 +1,7 @@
 "use client";
 
 import { useVirtualizer } from "@tanstack/react-virtual";
-import { type ReactNode, useEffect, useRef } from "react";
+import { type ReactNode, useCallback, useEffect, useMemo, useRef } from "react";
 import { useLatest } from "@/hooks/use-latest";
 import type { ConversationView } from "@/lib/bridge/types";
 import { ConversationRow, type RowActions } from "./conversation-row";
@@ -37,6 +37,8 @@ export function VirtualRows({
 }: VirtualRowsProps) {
   const scroller = useRef<HTMLDivElement>(null);
   const marker = useRef<HTMLDivElement>(null);
+  // A new key function makes the virtualiser measure every row again, so it changes only with the rows.
+  const getItemKey = useCallback((i: number) => conversations[i].id, [conversations]);
   // The virtualiser re-renders this component itself; it is meant to stay out of memoisation.
   // eslint-disable-next-line react-hooks/incompatible-library
   const virtualizer = useVirtualizer({
@@ -44,7 +46,7 @@ export function VirtualRows({
     getScrollElement: () => scroller.current,
     estimateSize: () => ROW_HEIGHT,
     overscan: OVERSCAN,
-    getItemKey: (i) => conversations[i].id,
+    getItemKey,
   });
 
   // Observed afresh whenever the rows change: a marker still in range after a page arrives asks for the next.
@@ -63,7 +65,10 @@ export function VirtualRows({
     return () => observer.disconnect();
   }, [conversations, latestLoadMore]);
 
-  const index = current === undefined ? -1 : conversations.findIndex((c) => c.id === current);
+  const index = useMemo(
+    () => (current === undefined ? -1 : conversations.findIndex((c) => c.id === current)),
+    [conversations, current],
+  );
   useEffect(() => {
     if (active && index >= 0) virtualizer.scrollToIndex(index, { align: "auto" });
   }, [active, index, virtualizer]);
@@ -87,7 +92,7 @@ export function VirtualRows({
                 selected={c.id === current}
                 inboxLike={inboxLike}
                 actions={actions}
-                style={{ transform: `translateY(${item.start}px)` }}
+                top={item.start}
               />
             );
           })}
