@@ -1,4 +1,4 @@
-import type { Page } from "@playwright/test";
+import type { Page, Route } from "@playwright/test";
 import { expect, openAccountMenu, plainAccounts, seriousViolations, signIn, type Stack, test } from "./fixtures";
 import { callOperation, deliverMail } from "./programs.mjs";
 
@@ -213,21 +213,47 @@ test("an attached file reaches the server byte for byte", async ({ page, stack }
   expect(message.attachments).toEqual([expect.objectContaining({ filename: "notes.txt", size: bytes.length })]);
 });
 
-test("a send the server refuses keeps the draft open with the error", async ({ page, stack }) => {
+for (const { name, answer, shown } of [
+  {
+    name: "a send the server refuses",
+    answer: (route: Route) =>
+      route.fulfill({
+        contentType: "application/json",
+        body: JSON.stringify({ error: "The server refused the message." }),
+      }),
+    shown: "The server refused the message.",
+  },
+  { name: "a send over a lost connection", answer: (route: Route) => route.abort("connectionreset"), shown: /.+/ },
+]) {
+  test(`${name} keeps the draft open with the error`, async ({ page, stack }) => {
+    await signedIn(page, stack);
+    await page.route("**/bridge/call/Send", answer);
+    const composer = await openComposer(page);
+    await composer.getByRole("combobox", { name: "To" }).pressSequentially("ines@outside.example,");
+    const body = composer.getByRole("textbox", { name: "Message" });
+    await body.fill("Please keep this.");
+    await composer.getByRole("button", { name: "More options" }).click();
+    const chooser = page.waitForEvent("filechooser");
+    await page.getByRole("menuitem", { name: "Attach…" }).click();
+    await (await chooser).setFiles({ name: "keep.txt", mimeType: "text/plain", buffer: Buffer.from("kept") });
+    await expect(composer.getByRole("listitem").filter({ hasText: "keep.txt · " })).toBeVisible();
+    await body.press("Control+Enter");
+    await expect(composer.getByRole("alert")).toHaveText(shown);
+    await expect(body).toHaveValue("Please keep this.");
+    await expect(composer.getByRole("button", { name: "Remove ines@outside.example" })).toBeVisible();
+    await expect(composer.getByRole("listitem").filter({ hasText: "keep.txt · " })).toBeVisible();
+    await expect(composer.getByRole("button", { name: /^Send/ })).toBeEnabled();
+  });
+}
+
+test("files dropped on the composer are uploaded and attached", async ({ page, stack }) => {
   await signedIn(page, stack);
-  await page.route("**/bridge/call/Send", (route) =>
-    route.fulfill({
-      contentType: "application/json",
-      body: JSON.stringify({ error: "The server refused the message." }),
-    }),
-  );
   const composer = await openComposer(page);
-  await composer.getByRole("combobox", { name: "To" }).pressSequentially("ines@outside.example,");
-  const body = composer.getByRole("textbox", { name: "Message" });
-  await body.fill("Please keep this.");
-  await body.press("Control+Enter");
-  await expect(composer.getByRole("alert")).toHaveText("The server refused the message.");
-  await expect(body).toHaveValue("Please keep this.");
-  await expect(composer.getByRole("button", { name: "Remove ines@outside.example" })).toBeVisible();
-  await expect(composer.getByRole("button", { name: /^Send/ })).toBeEnabled();
+  const drop = await page.evaluateHandle(() => {
+    const data = new DataTransfer();
+    data.items.add(new File(["dropped bytes"], "dropped.txt", { type: "text/plain" }));
+    return data;
+  });
+  await composer.getByRole("textbox", { name: "Message" }).dispatchEvent("drop", { dataTransfer: drop });
+  await expect(composer.getByRole("listitem").filter({ hasText: "dropped.txt · " })).toBeVisible();
 });
