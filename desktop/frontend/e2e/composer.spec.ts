@@ -81,7 +81,7 @@ test("a message to a colleague picked from the suggestions arrives in that accou
   await expect(page.getByRole("row").filter({ hasText: "Lunch on Thursday" })).toBeVisible();
 });
 
-test("Escape closes an empty composer at once and asks before dropping text; Ctrl+K does nothing inside", async ({
+test("Escape closes an empty composer at once and asks before dropping text, a click outside does not ask; Ctrl+K does nothing inside", async ({
   page,
   stack,
 }) => {
@@ -105,6 +105,13 @@ test("Escape closes an empty composer at once and asks before dropping text; Ctr
   await expect(body).toHaveValue("Half a thought");
   await page.keyboard.press("Escape");
   await question.getByRole("button", { name: "Discard" }).click();
+  await expect(composer).toBeHidden();
+  await expect(page.getByRole("alertdialog")).toHaveCount(0);
+
+  // A click outside leaves without asking, text or not.
+  composer = await openComposer(page);
+  await composer.getByRole("textbox", { name: "Message" }).fill("Gone with a click");
+  await page.mouse.click(4, 4);
   await expect(composer).toBeHidden();
   await expect(page.getByRole("alertdialog")).toHaveCount(0);
 });
