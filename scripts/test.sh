@@ -55,6 +55,8 @@ interface_checks() {
 step setup scripts/setup.sh
 step "build (release)" scripts/build.sh release
 step "build (asan)" scripts/build.sh asan
+# Only the suites that run threads are built under ThreadSanitizer (the preset names them).
+step "build (tsan)" scripts/build.sh tsan
 
 # Each waits on the other's account only for the cores; neither reads what the other writes.
 begin "C++ tests (asan)" ctest --preset asan -j "$(($(nproc) * 2))"
@@ -63,6 +65,8 @@ failed=0
 await "C++ tests (asan)" || failed=1
 await "interface lint and tests" || failed=1
 if [ "$failed" -ne 0 ]; then exit 1; fi
+
+step "C++ thread tests (tsan)" ctest --preset tsan -j "$(nproc)"
 
 if grep -q '"test:e2e"' desktop/frontend/package.json; then
   step "browser tests" bash -c 'cd desktop/frontend && npm run --silent test:e2e'

@@ -143,10 +143,9 @@ struct Notification::State {
 Notification::Notification() : state_(std::make_shared<State>()) {}
 
 void Notification::Notify() {
-  {
-    std::lock_guard<std::mutex> lock(state_->mu);
-    state_->notified = true;
-  }
+  // Wakes the waiters before unlocking: a waiter may destroy the notification as soon as it sees the flag.
+  std::lock_guard<std::mutex> lock(state_->mu);
+  state_->notified = true;
   state_->cv.notify_all();
 }
 
