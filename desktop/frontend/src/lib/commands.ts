@@ -29,6 +29,16 @@ export function readCommands(): Command[] {
   return [...registry.values()].flat();
 }
 
+declare global {
+  interface Window {
+    __zemBench?: { registerCommands?: typeof registerCommands };
+  }
+}
+
+// Benchmarks fill the registry from outside by setting this object before the page's scripts run; no page sets
+// it, so a shipped page exposes nothing.
+if (typeof window !== "undefined" && window.__zemBench) window.__zemBench.registerCommands = registerCommands;
+
 export function useCommands(commands: readonly Command[], enabled = true) {
   const owner = useId();
 
