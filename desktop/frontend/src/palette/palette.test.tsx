@@ -4,7 +4,6 @@ import type { MessageSummary } from "@/lib/bridge/types";
 import { type Command, registerCommands, unregisterCommands } from "@/lib/commands";
 import { groupBySubject, row } from "@/lib/mail/testing";
 import { renderInApp } from "@/mail/test-app";
-import { overlays } from "./overlays";
 import { Palette } from "./palette";
 
 const OWNER = "palette-test";
@@ -30,7 +29,7 @@ async function openPalette(commands: Command[], ops = {}) {
       ...ops,
     },
   });
-  act(() => overlays.setState({ palette: true }));
+  act(() => setup.app().setShowingPalette(true));
   const field = await screen.findByRole("combobox", { name: "Type a command or search mail" });
   return { ...setup, field };
 }
@@ -40,7 +39,6 @@ const highlighted = () => screen.getByRole("option", { selected: true }).textCon
 
 afterEach(() => {
   unregisterCommands(OWNER);
-  overlays.setState({ palette: false, shortcuts: false });
 });
 
 describe("palette", () => {
@@ -95,9 +93,9 @@ describe("palette", () => {
     const star = command("s", "Star", "Conversation");
     let openWhenRun: boolean | undefined;
     vi.mocked(star.run).mockImplementation(() => {
-      openWhenRun = overlays.getState().palette;
+      openWhenRun = app().showingPalette;
     });
-    const { field } = await openPalette([star]);
+    const { field, app } = await openPalette([star]);
     fireEvent.change(field, { target: { value: "star" } });
     fireEvent.keyDown(field, { key: "Enter" });
     await waitFor(() => expect(star.run).toHaveBeenCalledTimes(1));

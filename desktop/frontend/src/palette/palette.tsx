@@ -9,14 +9,14 @@ import { type Command, readCommands } from "@/lib/commands";
 import { formatListDate } from "@/lib/format";
 import { itemKey, type PaletteItem, paletteItems, stepHighlight } from "@/lib/palette/items";
 import { cn } from "@/lib/utils";
-import { useAppStore } from "@/shell/app-context";
-import { setOverlay, useOverlay } from "./overlays";
+import { useApp, useAppStore } from "@/shell/app-context";
 import { useMailResults } from "./use-mail-results";
 
 export function Palette() {
-  const open = useOverlay("palette");
+  const open = useApp((app) => app.showingPalette);
+  const setOpen = useApp((app) => app.setShowingPalette);
   return (
-    <Dialog open={open} onOpenChange={(next) => setOverlay("palette", next)}>
+    <Dialog open={open} onOpenChange={setOpen}>
       <DialogContent
         showClose={false}
         className="top-[16%] max-w-[36rem] translate-y-0 overflow-hidden p-0"
@@ -46,7 +46,7 @@ function PaletteBody() {
   }, [current]);
 
   const run = (item: PaletteItem) => {
-    setOverlay("palette", false);
+    store.getState().setShowingPalette(false);
     // After the dialog has let go of the focus, so what the item opens can take it.
     window.setTimeout(() => {
       const app = store.getState();

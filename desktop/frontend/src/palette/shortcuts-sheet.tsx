@@ -3,12 +3,13 @@
 import { Dialog, DialogContent, DialogTitle } from "@/components/ui/dialog";
 import { KeyHint } from "@/components/ui/key-hint";
 import { SHORTCUT_SHEET } from "@/lib/palette/shortcut-sheet";
-import { setOverlay, useOverlay } from "./overlays";
+import { useApp } from "@/shell/app-context";
 
 export function ShortcutsSheet() {
-  const open = useOverlay("shortcuts");
+  const open = useApp((app) => app.showingShortcuts);
+  const setOpen = useApp((app) => app.setShowingShortcuts);
   return (
-    <Dialog open={open} onOpenChange={(next) => setOverlay("shortcuts", next)}>
+    <Dialog open={open} onOpenChange={setOpen}>
       <DialogContent className="max-w-[42rem]" aria-describedby={undefined}>
         <DialogTitle>Keyboard shortcuts</DialogTitle>
         <div className="mt-4 grid grid-cols-2 gap-x-8 gap-y-5">

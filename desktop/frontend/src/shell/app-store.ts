@@ -55,6 +55,10 @@ export interface AppStore extends NoticeMembers {
   setAddingAccount: (on: boolean) => void;
   showingAccounts: boolean;
   setShowingAccounts: (on: boolean) => void;
+  showingShortcuts: boolean;
+  setShowingShortcuts: (on: boolean) => void;
+  showingPalette: boolean;
+  setShowingPalette: (on: boolean) => void;
 }
 
 // What the bridge's events do to the store; the provider wires them, views never call them.
@@ -224,6 +228,10 @@ export function createAppStore(): AppStoreHandle {
       setAddingAccount: (on) => set({ addingAccount: on }),
       showingAccounts: false,
       setShowingAccounts: (on) => set({ showingAccounts: on }),
+      showingShortcuts: false,
+      setShowingShortcuts: (on) => set({ showingShortcuts: on }),
+      showingPalette: false,
+      setShowingPalette: (on) => set({ showingPalette: on }),
       ...noticeMembers(set, get),
     };
   });

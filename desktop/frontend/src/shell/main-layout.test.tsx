@@ -1,9 +1,8 @@
 import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { Profiler, useEffect } from "react";
-import { afterEach, describe, expect, it } from "vitest";
+import { describe, expect, it } from "vitest";
 import { readCommands } from "@/lib/commands";
 import { resetPictureCache } from "@/lib/picture-cache";
-import { overlays } from "@/palette/overlays";
 import { installFakeBridge } from "@/test/fake-bridge";
 import { AppProvider, useApp, useAppStore } from "./app-context";
 import type { AppStore } from "./app-store";
@@ -62,8 +61,6 @@ async function renderLayout() {
 
 const key = (k: string, init: KeyboardEventInit = {}) => fireEvent.keyDown(document.body, { key: k, ...init });
 
-// The overlays outlive a test's render.
-afterEach(() => overlays.setState({ palette: false, shortcuts: false }));
 
 describe("main layout", () => {
   it("follows the menu words from the back end", async () => {

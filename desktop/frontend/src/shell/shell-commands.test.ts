@@ -1,10 +1,8 @@
 import { afterEach, describe, expect, it } from "vitest";
-import { overlays } from "@/palette/overlays";
 import { createAppStore } from "./app-store";
 import { runMenuWord, SHELL_COMMANDS, shellPaletteCommands, shellShortcuts } from "./shell-commands";
 
 afterEach(() => {
-  overlays.setState({ palette: false, shortcuts: false });
   document.body.innerHTML = "";
 });
 
@@ -46,11 +44,12 @@ describe("menu words", () => {
 
 describe("menu words for the overlays", () => {
   it.each([
-    ["palette", { palette: true, shortcuts: false }],
-    ["shortcuts", { palette: false, shortcuts: true }],
+    ["palette", { showingPalette: true, showingShortcuts: false }],
+    ["shortcuts", { showingPalette: false, showingShortcuts: true }],
   ])("%s", (word, expected) => {
-    runMenuWord(word, onSearchTab().getState());
-    expect(overlays.getState()).toEqual(expected);
+    const store = onSearchTab();
+    runMenuWord(word, store.getState());
+    expect(store.getState()).toMatchObject(expected);
   });
 });
 
@@ -72,21 +71,23 @@ describe("keys", () => {
   });
 
   it.each(["?", "mod+/"])("%s opens the sheet of shortcuts", (key) => {
-    shellShortcuts(onSearchTab().getState)[key]!(new KeyboardEvent("keydown"));
-    expect(overlays.getState().shortcuts).toBe(true);
+    const store = onSearchTab();
+    shellShortcuts(store.getState)[key]!(new KeyboardEvent("keydown"));
+    expect(store.getState().showingShortcuts).toBe(true);
   });
 
   it("mod+k opens the palette, but not over a dialog such as the composer", () => {
-    const keys = shellShortcuts(onSearchTab().getState);
+    const store = onSearchTab();
+    const keys = shellShortcuts(store.getState);
     const dialog = document.createElement("div");
     dialog.setAttribute("role", "dialog");
     document.body.append(dialog);
     keys["mod+k"]!(new KeyboardEvent("keydown"));
-    expect(overlays.getState().palette).toBe(false);
+    expect(store.getState().showingPalette).toBe(false);
 
     dialog.remove();
     keys["mod+k"]!(new KeyboardEvent("keydown"));
-    expect(overlays.getState().palette).toBe(true);
+    expect(store.getState().showingPalette).toBe(true);
   });
 });
 

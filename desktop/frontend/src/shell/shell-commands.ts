@@ -1,7 +1,6 @@
 import type { ShortcutMap } from "@/hooks/use-shortcuts";
 import type { Command, CommandGroup } from "@/lib/commands";
 import { overlayOpen } from "@/hooks/use-shortcuts";
-import { setOverlay } from "@/palette/overlays";
 import type { AppStore } from "./app-store";
 
 // The commands the shell offers everywhere. The application menu's words, the global keys and the palette's
@@ -91,7 +90,7 @@ export const SHELL_COMMANDS: readonly ShellCommand[] = [
     keys: ["?", "mod+/"],
     hint: "?",
     keywords: "help keys",
-    run: () => setOverlay("shortcuts", true),
+    run: (app) => app.setShowingShortcuts(true),
   },
   {
     id: "palette",
@@ -102,8 +101,8 @@ export const SHELL_COMMANDS: readonly ShellCommand[] = [
     hint: "⌘K",
     hidden: true,
     // Not over another dialog: the composer and the palette itself keep Ctrl+K.
-    run: () => {
-      if (!overlayOpen()) setOverlay("palette", true);
+    run: (app) => {
+      if (!overlayOpen()) app.setShowingPalette(true);
     },
   },
 ];
