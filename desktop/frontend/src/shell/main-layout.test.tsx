@@ -61,7 +61,6 @@ async function renderLayout() {
 
 const key = (k: string, init: KeyboardEventInit = {}) => fireEvent.keyDown(document.body, { key: k, ...init });
 
-
 describe("main layout", () => {
   it("follows the menu words from the back end", async () => {
     const { fake, app } = await renderLayout();
