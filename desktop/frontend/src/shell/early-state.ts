@@ -1,5 +1,6 @@
 import { api } from "@/lib/bridge/api";
 import type { AppState } from "@/lib/bridge/types";
+import { prefetchInbox } from "@/lib/mail/early-inbox";
 import { loadMainLayout } from "./load-main-layout";
 
 // The first State is asked while the application's own scripts still load, not after.
@@ -8,8 +9,14 @@ let early: Promise<AppState> | null = null;
 export function prefetchState() {
   if (early || typeof window === "undefined") return;
   early = api.State();
-  // A signed-in start fetches the main layout while the page hydrates.
-  early.then((s) => s.current && loadMainLayout()).catch(() => undefined);
+  // A signed-in start fetches the main layout and the inbox's first page while the page hydrates.
+  early
+    .then((s) => {
+      if (!s.current) return;
+      prefetchInbox(s.current.id);
+      return loadMainLayout();
+    })
+    .catch(() => undefined);
 }
 
 export function takeEarlyState(): Promise<AppState> | null {

@@ -2,6 +2,7 @@
 import { describe, expect, it, vi } from "vitest";
 import type { ConversationView, ListPage, MessageSummary, Source } from "@/lib/bridge/types";
 import { ConversationList, type ListCalls, PAGE_SIZE } from "./conversation-list";
+import type { FirstPage } from "./early-inbox";
 import { deferred, groupBySubject, row } from "./testing";
 import type { ListedView } from "./view";
 
@@ -521,5 +522,45 @@ describe("a later page", () => {
     await undoing;
     expect(ids(list)).toContain("a0");
     expect(list.state.conversations).toHaveLength(100);
+  });
+});
+
+describe("a first page asked for at start-up", () => {
+  const early = (list: MessageSummary[]) =>
+    Promise.resolve({ page: page(list, list.length, list.length), conversations: groupBySubject(list) });
+
+  it.each([
+    { name: "is shown without asking again", answer: early([row("early")]), shown: ["early"], asked: 0 },
+    { name: "that failed is asked for again", answer: Promise.resolve(null), shown: ["a0"], asked: 1 },
+    { name: "that was never asked for leaves the list to ask", answer: null, shown: ["a0"], asked: 1 },
+  ])("$name", async ({ answer, shown, asked }) => {
+    const calls = fakeCalls(rows("a", 1));
+    const list = new ConversationList({ kind: "inbox" }, calls);
+    list.startWith(answer);
+    await list.reload();
+    expect(ids(list)).toEqual(shown);
+    expect(calls.List).toHaveBeenCalledTimes(asked);
+    expect(list.state).toMatchObject({ loaded: true, loading: false, reachedEnd: true });
+  });
+
+  it("serves the first load only: a reload asks the service", async () => {
+    const calls = fakeCalls(rows("a", 1));
+    const list = new ConversationList({ kind: "inbox" }, calls);
+    list.startWith(early([row("early")]));
+    await list.reload();
+    await list.reload();
+    expect(ids(list)).toEqual(["a0"]);
+  });
+
+  it("is dropped when a reload overtakes the load waiting for it", async () => {
+    const calls = fakeCalls(rows("a", 1));
+    const pending = deferred<FirstPage | null>();
+    const list = new ConversationList({ kind: "inbox" }, calls);
+    list.startWith(pending.promise);
+    const first = list.reload();
+    await list.reload();
+    pending.resolve({ page: page([row("early")]), conversations: groupBySubject([row("early")]) });
+    await first;
+    expect(ids(list)).toEqual(["a0"]);
   });
 });

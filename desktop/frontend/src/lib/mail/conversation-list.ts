@@ -1,6 +1,7 @@
 import { api, type Api } from "@/lib/bridge/api";
 import type { ConversationView, MessageSummary } from "@/lib/bridge/types";
 import { errorText } from "@/lib/errors";
+import type { FirstPage } from "./early-inbox";
 import { FLAGGED, refreshConversations, SEEN, withFlag } from "./flags";
 import { targetIDs } from "./target-ids";
 import { ARCHIVE, INBOX, type ListedView, listSource, TRASH, viewMailbox } from "./view";
@@ -39,6 +40,7 @@ export class ConversationList {
   private regroups = 0;
   // Whether the shown conversations are the grouping of `rows`; only then can a page be grouped on its own.
   private inSync = false;
+  private early: Promise<FirstPage | null> | null = null;
   private readonly listeners = new Set<() => void>();
 
   constructor(
@@ -51,6 +53,11 @@ export class ConversationList {
     return () => {
       this.listeners.delete(listener);
     };
+  }
+
+  // The first load takes this answer, asked for earlier, instead of asking itself; none falls back to asking.
+  startWith(answer: Promise<FirstPage | null> | null) {
+    this.early = answer;
   }
 
   reload(): Promise<void> {
@@ -219,15 +226,23 @@ export class ConversationList {
     const generation = ++this.generation;
     this.update({ loading: true });
     const start = first ? 0 : this.offset;
+    const early = first ? this.early : null;
+    this.early = null;
     try {
-      const page = await this.calls.List(listSource(this.source), start, PAGE_SIZE);
+      const prefetched = early && (await early);
+      if (generation !== this.generation) return;
+      const page = prefetched?.page ?? (await this.calls.List(listSource(this.source), start, PAGE_SIZE));
       if (generation !== this.generation) return;
       const rows = page.rows ?? [];
       const appended = !first && this.inSync;
       this.rows = first ? rows : [...this.rows, ...rows];
       this.offset = start + page.own_count;
       this.inSync = false;
-      const conversations = appended ? await this.groupAppended(rows) : await this.group();
+      const conversations = prefetched
+        ? prefetched.conversations
+        : appended
+          ? await this.groupAppended(rows)
+          : await this.group();
       if (generation !== this.generation) return;
       this.inSync = true;
       this.update({

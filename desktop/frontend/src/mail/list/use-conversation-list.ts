@@ -1,14 +1,22 @@
 import { useEffect, useMemo, useRef, useSyncExternalStore } from "react";
 import { ConversationList, type ConversationListState } from "@/lib/mail/conversation-list";
+import { takeEarlyInbox } from "@/lib/mail/early-inbox";
 import { type ListedView, viewKey } from "@/lib/mail/view";
 import { useApp } from "@/shell/app-context";
 
 // One list per view and account: another view or account starts afresh, while re-renders keep the rows.
 export function useConversationList(view: ListedView, accountId: string | undefined): ConversationList {
   const key = viewKey(view);
-  // The view record is rebuilt by its owner; its key is what identifies it.
-  // eslint-disable-next-line react-hooks/exhaustive-deps
-  return useMemo(() => new ConversationList(view), [key, accountId]);
+  return useMemo(
+    () => {
+      const list = new ConversationList(view);
+      if (view.kind === "inbox") list.startWith(takeEarlyInbox(accountId));
+      return list;
+    },
+    // The view record is rebuilt by its owner; its key is what identifies it.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+    [key, accountId],
+  );
 }
 
 export function useListState(list: ConversationList): ConversationListState {
@@ -30,6 +38,9 @@ export function useListLoading(list: ConversationList) {
       if (changeCount > 0 && changeCount !== last.changeCount) void list.reload();
       return;
     }
-    if (!list.state.loaded && !list.state.loading) void list.reload();
+    if (list.state.loaded || list.state.loading) return;
+    // A change reported since start-up may be missing from a page asked for then.
+    if (changeCount > 0) list.startWith(null);
+    void list.reload();
   }, [list, changeCount]);
 }
