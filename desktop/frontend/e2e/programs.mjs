@@ -20,15 +20,15 @@ export function missingPrograms() {
 
 const START_TIMEOUT_MS = 15000;
 
-function startProgram(file, args, env, pattern) {
+function startProgram(file, args, env, pattern, timeoutMs = START_TIMEOUT_MS) {
   return new Promise((resolvePromise, reject) => {
     const child = spawn(file, args, { env: { ...process.env, ...env }, stdio: ["ignore", "pipe", "pipe"] });
     let out = "";
     let err = "";
     const timer = setTimeout(() => {
       child.kill("SIGKILL");
-      reject(new Error(`${file} printed no start line within ${START_TIMEOUT_MS} ms:\n${out}${err}`));
-    }, START_TIMEOUT_MS);
+      reject(new Error(`${file} printed no start line within ${timeoutMs} ms:\n${out}${err}`));
+    }, timeoutMs);
     child.stdout.setEncoding("utf8");
     child.stderr.setEncoding("utf8");
     child.stderr.on("data", (d) => (err += d));
@@ -72,8 +72,9 @@ export function parseDemoAccounts(text) {
 }
 
 // One devserver and one serve-mode program with fresh data; stop() ends both and removes the folder.
-// seedBulk: { email, count } adds that many generated messages to a demo mailbox.
-export async function startStack({ seedBulk } = {}) {
+// seedBulk: { email, count } adds that many generated messages to a demo mailbox; the devserver seeds them before
+// it listens, so a large count needs a longer seedTimeoutMs.
+export async function startStack({ seedBulk, seedTimeoutMs = START_TIMEOUT_MS } = {}) {
   const folder = mkdtempSync(join(tmpdir(), "zem-e2e-"));
   const started = [];
   const bulkArgs = seedBulk ? ["--seed-bulk", `${seedBulk.email}:${seedBulk.count}`] : [];
@@ -83,6 +84,7 @@ export async function startStack({ seedBulk } = {}) {
       ["--demo", "--addr", "127.0.0.1:0", "--db", join(folder, "devserver.sqlite"), ...bulkArgs],
       {},
       /zem-devserver listening on (http:\/\/\S+)/,
+      seedTimeoutMs,
     );
     started.push(dev.child);
     const devUrl = /zem-devserver listening on (http:\/\/\S+)/.exec(dev.output())[1];

@@ -1,7 +1,9 @@
 // Figures of the web interface for `make bench`:
 //  - the JavaScript of the export, gzipped (the whole export: an upper bound of what a page loads);
 //  - with zem-devserver and zem-mail built, in serve mode in Chromium: the sign-in screen's JavaScript and first
-//    paint (bench/sign-in.mjs), and the mail list and reader over a large mailbox (bench/mail-list.mjs).
+//    paint (bench/sign-in.mjs), the mail list and reader over a large mailbox (bench/mail-list.mjs), the palette
+//    with 100 more commands (bench/palette.mjs), typing a reply to a long message (bench/composer.mjs), and search
+//    over 100,000 messages (bench/search.mjs).
 // Usage: node scripts/bench.mjs [EXPORT_DIR]   (default: build/release/desktop/frontend/out, else ./out)
 import { existsSync, readdirSync, readFileSync, statSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
@@ -43,10 +45,16 @@ const { chromium } = await import("@playwright/test");
 const { chromiumLaunch } = await import("../e2e/launch.mjs");
 const { signInFigures } = await import("./bench/sign-in.mjs");
 const { mailListFigures } = await import("./bench/mail-list.mjs");
+const { paletteFigures } = await import("./bench/palette.mjs");
+const { composerFigures } = await import("./bench/composer.mjs");
+const { searchFigures } = await import("./bench/search.mjs");
 const browser = await chromium.launch(chromiumLaunch);
 try {
   await signInFigures(browser);
   await mailListFigures(browser);
+  await paletteFigures(browser);
+  await composerFigures(browser);
+  await searchFigures(browser);
 } finally {
   await browser.close();
 }

@@ -21,6 +21,20 @@ export function armMeasure({ eventType, condition, mark, timeoutMs }) {
       const now = selected();
       return now !== undefined && now !== before;
     },
+    // The palette's list offers to search mail for the query typed so far, so it was built for that query.
+    paletteQuery: () => document.getElementById("palette-list")?.textContent.includes(`“${mark}”`) ?? false,
+    // What was typed so far is in the focused field.
+    typed: () => document.activeElement?.value?.endsWith(mark) ?? false,
+    // Rows under the results heading for the query: the Mail tab's own list stays in the page behind.
+    searchRows: () => {
+      const heading = Array.prototype.find.call(
+        document.querySelectorAll("h1"),
+        (h) => h.textContent === `Results for “${mark}”`,
+      );
+      let around = heading?.parentElement;
+      while (around && !around.querySelector('[role="grid"]')) around = around.parentElement;
+      return around?.querySelector('[role="grid"] [role="row"]') != null;
+    },
   };
   const holds = conditions[condition];
   window.__zemBenchTime = new Promise((resolve, reject) => {

@@ -1,8 +1,9 @@
 // The mail list and the reader in serve mode, against the demo data plus thousands of generated messages:
 // first inbox rows after navigation, opening a conversation of ten, j/k, and long tasks while scrolling.
-import { callOperation, deliverMail, startStack } from "../../e2e/programs.mjs";
+import { deliverMail } from "../../e2e/programs.mjs";
 import { firstPaint } from "./first-paint.mjs";
-import { armMeasure, listPosition, settle, watchLongTasks } from "./in-page.mjs";
+import { listPosition, settle, watchLongTasks } from "./in-page.mjs";
+import { WAIT_MS, figure, measureOnce, signedInStack } from "./measure.mjs";
 import { median, report } from "./report.mjs";
 
 const ACCOUNT = "mara@zem.example";
@@ -15,7 +16,6 @@ const KEY_MOVES = 20;
 const SCROLL_ROWS = 500;
 const WHEEL_STEP_PX = 400;
 const LONG_TASK_MS = 50;
-const WAIT_MS = 30000;
 
 const ROW = { selector: '[role="row"]' };
 const viewport = { viewport: { width: 1280, height: 820 } };
@@ -33,12 +33,6 @@ async function deliverThread(stack, subject) {
   }
 }
 
-async function measureOnce(page, { eventType, condition }, act) {
-  await page.evaluate(armMeasure, { eventType, condition, mark: LATEST_MARK, timeoutMs: WAIT_MS });
-  await act();
-  return page.evaluate(() => window.__zemBenchTime);
-}
-
 // Navigation to the first rows, then a click on a conversation of ten to its latest body: a fresh context
 // each time, as the reader keeps the bodies it fetched, and a conversation of its own, as opening one marks
 // it read.
@@ -54,7 +48,9 @@ async function navigateAndOpen(browser, stack) {
       paints.push(ms);
       const row = page.locator('[role="row"]', { hasText: subject });
       await row.waitFor({ timeout: WAIT_MS });
-      opens.push(await measureOnce(page, { eventType: "click", condition: "latestBody" }, () => row.click()));
+      opens.push(
+        await measureOnce(page, { eventType: "click", condition: "latestBody", mark: LATEST_MARK }, () => row.click()),
+      );
     } finally {
       await context.close();
     }
@@ -130,26 +126,9 @@ async function scrollThrough(browser, url) {
   }
 }
 
-// One figure's failure (a screen not there yet, a hook missing) is printed and the others still run.
-async function figure(name, measure) {
-  try {
-    await measure();
-  } catch (err) {
-    console.log(`web: ${name} skipped (${err.message.split("\n")[0]})`);
-  }
-}
-
 export async function mailListFigures(browser) {
-  let stack;
-  try {
-    stack = await startStack({ seedBulk: { email: ACCOUNT, count: BULK } });
-    const account = stack.accounts.find((a) => a.email === ACCOUNT);
-    await callOperation(stack.appUrl, "SignIn", [stack.devUrl, account.email, account.password]);
-  } catch (err) {
-    await stack?.stop();
-    console.log(`web: mail list figures skipped, the stack did not start signed in (${err.message})`);
-    return;
-  }
+  const stack = await signedInStack("mail list figures", ACCOUNT, { seedBulk: { email: ACCOUNT, count: BULK } });
+  if (!stack) return;
   try {
     // The screens may not list rows yet: say so instead of failing the whole bench.
     const probe = await browser.newContext(viewport);
