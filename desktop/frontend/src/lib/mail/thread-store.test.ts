@@ -48,8 +48,24 @@ describe("loading", () => {
     const thread = store(messages, calls);
     await thread.load();
     expect(thread.state.expanded).toEqual(unfolded);
-    expect(calls.Message.mock.calls.map((c) => c[1])).toEqual(unfolded);
-    expect(Object.keys(thread.state.bodies)).toEqual(unfolded);
+    // The latest first: it is the body the reader shows first.
+    expect(calls.Message.mock.calls.map((c) => c[1])).toEqual([...unfolded].reverse());
+    expect(Object.keys(thread.state.bodies).sort()).toEqual(unfolded);
+  });
+
+  it("asks for the bodies to unfold while the thread is still on its way", async () => {
+    const calls = fakeCalls();
+    const answer = deferred<ThreadView>();
+    calls.Thread.mockReturnValueOnce(answer.promise);
+    const unread = { ...m1, flags: [] };
+    const thread = store([unread, m2], calls);
+    const loading = thread.load();
+    await vi.waitFor(() => expect(calls.Message.mock.calls.map((c) => c[1])).toEqual(["m2", "m1"]));
+    answer.resolve({ messages: [unread, m2, m3], discussions: [], can_discuss: false });
+    await loading;
+    // The thread's newer message becomes the latest and is fetched too; none is fetched twice.
+    expect(calls.Message.mock.calls.map((c) => c[1])).toEqual(["m2", "m1", "m3"]);
+    expect(thread.state.expanded).toEqual(["m1", "m3"]);
   });
 
   it.each([

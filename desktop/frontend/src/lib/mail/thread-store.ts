@@ -54,6 +54,9 @@ export class ThreadStore {
   async load(): Promise<void> {
     const generation = ++this.generation;
     let messages = this.state.messages;
+    // The bodies to unfold are known from the conversation already; asking for them only after the thread
+    // answers would put two round trips before the latest body.
+    const early = this.fetchBodies(initiallyUnfolded(messages));
     try {
       const view = await this.calls.Thread(this.conversation.mailbox, this.conversation.subject);
       if (generation !== this.generation) return;
@@ -68,7 +71,13 @@ export class ThreadStore {
       ...new Set([...this.state.expanded.filter((id) => present.has(id)), ...initiallyUnfolded(messages)]),
     ];
     this.update({ expanded });
-    await Promise.all(expanded.map((id) => this.fetchBody(id)));
+    await Promise.all([early, this.fetchBodies(expanded)]);
+  }
+
+  // Newest first: the latest body is the one the reader shows first, and requests beyond the browser's
+  // connections wait their turn.
+  private fetchBodies(ids: readonly string[]): Promise<unknown> {
+    return Promise.all([...ids].reverse().map((id) => this.fetchBody(id)));
   }
 
   async toggle(id: string): Promise<void> {
