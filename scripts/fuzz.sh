@@ -18,6 +18,11 @@ else
   for dir in fuzz/corpus/*/; do targets+=("$(basename "$dir")"); done
 fi
 
+if ! command -v clang++ >/dev/null 2>&1; then
+  echo "fuzz: libFuzzer comes with clang; install the Debian package clang" >&2
+  exit 1
+fi
+
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$jobs" --target "${targets[@]/#/fuzz_}"
 
