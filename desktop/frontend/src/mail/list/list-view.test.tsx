@@ -101,3 +101,44 @@ describe("list view", () => {
     expect(onOpen).not.toHaveBeenCalled();
   });
 });
+
+describe("a change reported after paging", () => {
+  // Ten conversations of ten messages fill two pages exactly, as a run of deliveries does; older mail follows.
+  const threads = Array.from({ length: 10 }, (_, t) =>
+    Array.from({ length: 10 }, (_, i) => row(`t${t}-${i}`, { subject: `thread ${t}` })),
+  ).flat();
+  const older = Array.from({ length: 5 }, (_, i) => row(`old${i}`));
+
+  it("keeps the selection on the tenth row and lets j go on past it", async () => {
+    let content = [...threads, ...older];
+    const list = new ConversationList({ kind: "inbox" });
+    const { app, view } = await renderInApp(
+      <ListView list={list} view={{ kind: "inbox" }} header="Inbox" onOpen={vi.fn()} active />,
+      {
+        ops: {
+          List: (_source: unknown, offset: unknown, limit: unknown) => {
+            const rows = content.slice(offset as number, (offset as number) + (limit as number));
+            return { rows, own_count: rows.length, count: content.length };
+          },
+          Group: (rows: unknown) => groupBySubject(rows as MessageSummary[]),
+        },
+      },
+    );
+    const grid = await screen.findByRole("grid", { name: "Conversations" });
+    await act(() => list.loadMore());
+    await waitFor(() => expect(within(grid).getAllByRole("row")).toHaveLength(10));
+    for (let i = 0; i < 9; i++) key("j");
+    await waitFor(() => expect(selected(grid)).toBe("thread 9"));
+
+    content = [row("new"), ...content];
+    act(() => app().reload());
+    await waitFor(() => expect(within(grid).getByText("new")).toBeVisible());
+    expect(within(grid).getAllByRole("row")).toHaveLength(11);
+    expect(selected(grid)).toBe("thread 9");
+
+    await act(() => list.loadMore());
+    key("j");
+    await waitFor(() => expect(selected(grid)).toBe("old0"));
+    view.unmount();
+  });
+});
