@@ -1,85 +1,129 @@
 "use client";
 
-import { MessagesSquare } from "lucide-react";
+import { Lock } from "lucide-react";
 import { useState } from "react";
+import { PersonAvatar } from "@/components/person-avatar";
 import { Button } from "@/components/ui/button";
 import { api } from "@/lib/bridge/api";
-import type { Discussion } from "@/lib/bridge/types";
-import { errorText } from "@/lib/errors";
+import type { Discussion, DiscussionComment } from "@/lib/bridge/types";
+import { personName, panelHeader } from "@/lib/discussions/people";
 import { formatListDate } from "@/lib/format";
+import { CommentBox } from "@/discussions/comment-box";
+import { CommentText } from "@/discussions/comment-text";
+import { useRunner } from "@/discussions/use-runner";
 import { useApp } from "@/shell/app-context";
 
-// A discussion as the reader shows it: its subject and comments, read only.
-export function DiscussionPanel({ discussion }: { discussion: Discussion }) {
-  const comments = discussion.comments ?? [];
-  return (
-    <section
-      aria-label={`Discussion: ${discussion.subject}`}
-      className="mt-4 rounded-lg border border-border bg-card p-3"
-    >
-      <h3 className="flex items-center gap-2 text-[13px] font-semibold">
-        <MessagesSquare aria-hidden className="size-4" />
-        {discussion.subject}
-      </h3>
-      {comments.length > 0 && (
-        <ul className="mt-2 space-y-2">
-          {comments.map((c) => (
-            <li key={c.id} className="text-[13px]">
-              <span className="font-medium">{c.author?.display_name || c.author?.email || "Someone"}</span>{" "}
-              <span className="text-[11.5px] text-muted-text">{formatListDate(c.created_at)}</span>
-              <p className="whitespace-pre-wrap">{c.body}</p>
-            </li>
-          ))}
-        </ul>
-      )}
-    </section>
-  );
+export const COMMENT_BOX_ID = "team-comment-box";
+
+export interface DiscussionPanelProps {
+  // None: the panel starts one on the message.
+  discussion: Discussion | null;
+  messageId?: string;
+  onChange: (discussion: Discussion) => void;
+  onLeave?: () => void;
 }
 
-export interface StartDiscussionProps {
-  messageId: string;
-  onStarted: () => void;
-}
-
-// The first comment on a thread starts its discussion with the team.
-export function StartDiscussion({ messageId, onStarted }: StartDiscussionProps) {
+export function DiscussionPanel({ discussion, messageId, onChange, onLeave }: DiscussionPanelProps) {
+  const userId = useApp((app) => app.user?.id ?? "");
   const show = useApp((app) => app.show);
-  const [text, setText] = useState("");
-  const [sending, setSending] = useState(false);
+  const { pending, error, run } = useRunner(onChange);
+  const [editing, setEditing] = useState<string | null>(null);
+  const members = discussion?.members ?? [];
 
-  const send = async () => {
-    if (text.trim() === "") return;
-    setSending(true);
-    try {
-      await api.StartDiscussion(messageId, text, []);
-      setText("");
-      onStarted();
-    } catch (err) {
-      show(errorText(err));
-    } finally {
-      setSending(false);
+  const leave = async () => {
+    if (!discussion) return;
+    if (await run(() => api.RemoveFromDiscussion(discussion.id, userId))) {
+      show("Left the discussion");
+      onLeave?.();
     }
   };
 
+  const remove = (c: DiscussionComment) => {
+    if (!discussion) return;
+    void run(async () => {
+      await api.DeleteComment(discussion.id, c.id);
+      return api.Discussion(discussion.id);
+    });
+  };
+
+  const save = async (c: DiscussionComment, text: string, mentions: string[]) => {
+    if (!discussion) return false;
+    const done = await run(() => api.EditComment(discussion.id, c.id, text, mentions));
+    if (done) setEditing(null);
+    return done;
+  };
+
+  const post = (text: string, mentions: string[]) =>
+    run(() =>
+      discussion ? api.Comment(discussion.id, text, mentions) : api.StartDiscussion(messageId ?? "", text, mentions),
+    );
+
   return (
-    <section aria-label="Comment privately with your team" className="mt-4 rounded-lg border border-border p-3">
-      <textarea
-        id="team-comment-box"
-        aria-label="Comment privately with your team"
-        placeholder="Comment privately with your team"
-        value={text}
-        onChange={(e) => setText(e.target.value)}
-        onKeyDown={(e) => {
-          if (e.key === "Enter" && (e.ctrlKey || e.metaKey)) void send();
-        }}
-        rows={2}
-        className="w-full resize-none bg-transparent text-[13.5px] outline-none placeholder:text-muted-text"
-      />
-      <div className="flex justify-end">
-        <Button size="sm" onClick={() => void send()} disabled={sending || text.trim() === ""}>
-          Comment
-        </Button>
-      </div>
+    <section aria-label="Team comments" className="mt-4 rounded-lg border border-dashed border-border bg-muted/60 p-3">
+      <header className="mb-2 flex items-center gap-2 text-[12.5px] text-muted-text">
+        <Lock aria-hidden className="size-3.5 shrink-0" />
+        <span className="min-w-0 flex-1">{panelHeader(discussion, userId)}</span>
+        {discussion && !discussion.is_owner && (
+          <Button size="sm" variant="quiet" disabled={pending} onClick={() => void leave()}>
+            Leave
+          </Button>
+        )}
+      </header>
+      {discussion && (discussion.comments ?? []).length > 0 && (
+        <ul className="mb-2 space-y-3">
+          {(discussion.comments ?? []).map((c) =>
+            editing === c.id ? (
+              <li key={c.id}>
+                <CommentBox
+                  initialText={c.body}
+                  initialMentions={members.filter((m) => (c.mentions ?? []).includes(m.id))}
+                  pending={pending}
+                  submitLabel="Save"
+                  placeholder="Edit your comment"
+                  onSubmit={(text, mentions) => save(c, text, mentions)}
+                  onCancel={() => setEditing(null)}
+                />
+              </li>
+            ) : (
+              <li key={c.id} className="flex gap-2">
+                <PersonAvatar name={c.author?.display_name} address={c.author?.email ?? ""} size={26} />
+                <div className="min-w-0 flex-1">
+                  <div className="flex items-baseline gap-2 text-[12.5px]">
+                    <span className="font-medium">{personName(c.author)}</span>
+                    <span className="text-muted-text">
+                      {formatListDate(c.created_at)}
+                      {c.edited_at ? " · edited" : ""}
+                    </span>
+                    {c.author?.id === userId && editing === null && (
+                      <span className="ml-auto flex gap-1">
+                        <Button size="sm" variant="quiet" disabled={pending} onClick={() => setEditing(c.id)}>
+                          Edit
+                        </Button>
+                        <Button size="sm" variant="quiet" disabled={pending} onClick={() => remove(c)}>
+                          Delete
+                        </Button>
+                      </span>
+                    )}
+                  </div>
+                  <CommentText comment={c} members={members} />
+                </div>
+              </li>
+            ),
+          )}
+        </ul>
+      )}
+      {editing === null && (
+        <CommentBox
+          id={COMMENT_BOX_ID}
+          pending={pending}
+          submitLabel="Comment"
+          placeholder={
+            discussion ? "Reply to your team… @ to bring someone in" : "Discuss with your team… @ to mention someone"
+          }
+          onSubmit={post}
+        />
+      )}
+      {error && <p className="mt-2 text-[12px] text-destructive">{error}</p>}
     </section>
   );
 }

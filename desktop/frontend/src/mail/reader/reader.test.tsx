@@ -450,7 +450,7 @@ describe("reminders, labels, commands and discussions", () => {
         StartDiscussion: () => null,
       },
     });
-    const box = await screen.findByRole("textbox", { name: "Comment privately with your team" });
+    const box = await screen.findByRole("textbox", { name: "Discuss with your team… @ to mention someone" });
     press("m");
     expect(box).toHaveFocus();
 
@@ -465,8 +465,9 @@ describe("reminders, labels, commands and discussions", () => {
       },
     ];
     act(() => fake.emit("discussions:changed", {}));
-    const panel = await screen.findByRole("region", { name: "Discussion: Earlier" });
-    expect(panel).toHaveTextContent("Worth a look");
-    expect(screen.queryByRole("textbox", { name: "Comment privately with your team" })).toBeNull();
+    await waitFor(() =>
+      expect(screen.getByRole("region", { name: "Team comments" })).toHaveTextContent("Worth a look"),
+    );
+    expect(screen.queryByRole("textbox", { name: "Discuss with your team… @ to mention someone" })).toBeNull();
   });
 });

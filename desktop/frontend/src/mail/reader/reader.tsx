@@ -20,7 +20,7 @@ import { isInboxLike } from "@/lib/mail/view";
 import { LabelsDialog } from "@/mail/labels-dialog";
 import { useApp } from "@/shell/app-context";
 import type { ComposeContext, OpenThread } from "@/shell/types";
-import { DiscussionPanel, StartDiscussion } from "./discussion-panel";
+import { DiscussionPanel } from "./discussion-panel";
 import { MessageEntry } from "./message-entry";
 import { PersonCard } from "./person-card";
 import { ReaderHeader } from "./reader-header";
@@ -188,9 +188,20 @@ function ConversationReader({ thread, onClose, onOpen }: ReaderProps) {
                 </div>
               ))}
               {discussions.map((d) => (
-                <DiscussionPanel key={d.id} discussion={d} />
+                <DiscussionPanel
+                  key={d.id}
+                  discussion={d}
+                  onChange={(changed) => store.replaceDiscussion(changed)}
+                  onLeave={() => store.removeDiscussion(d.id)}
+                />
               ))}
-              {offerStart && <StartDiscussion messageId={latest.id} onStarted={() => void store.load()} />}
+              {offerStart && (
+                <DiscussionPanel
+                  discussion={null}
+                  messageId={latest.id}
+                  onChange={() => void store.refreshDiscussions()}
+                />
+              )}
             </div>
           </div>
           <div className="pointer-events-none absolute inset-x-0 bottom-0 pb-4">
