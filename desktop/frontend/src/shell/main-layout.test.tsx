@@ -134,7 +134,7 @@ describe("main layout", () => {
     expect(tabs[0]).toHaveAttribute("aria-selected", "true");
     fireEvent.click(tabs[1]);
     expect(views()[1]).toHaveAttribute("aria-selected", "true");
-    expect(screen.getByRole("heading", { level: 1 })).toHaveTextContent("Calendar");
+    expect(screen.getByRole("region", { name: "Calendar" })).toBeInTheDocument();
   });
 
   it("showing and dismissing a notice renders nothing of the layout again", async () => {

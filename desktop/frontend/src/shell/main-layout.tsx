@@ -1,11 +1,10 @@
 "use client";
 
-import { CalendarDays } from "lucide-react";
 import { useEffect, useMemo } from "react";
-import { EmptyState } from "@/components/empty-state";
 import { TooltipProvider } from "@/components/ui/tooltip";
 import { useShortcuts } from "@/hooks/use-shortcuts";
 import { bridge } from "@/lib/bridge/bridge";
+import { CalendarTab } from "@/calendar/calendar-tab";
 import { ComposerWindow } from "@/compose/composer-window";
 import { useCommands } from "@/lib/commands";
 import { MailTab } from "@/mail/mail-tab";
@@ -45,15 +44,10 @@ function MainArea() {
   const tab = useApp((app) => app.tab);
   return (
     <main className="flex min-w-0 flex-1 flex-col">
-      {/* The Mail and Search tabs carry their own header strip. */}
-      {tab === "calendar" && (
-        <div className="drag flex h-[52px] shrink-0 items-center px-5">
-          <h1 className="text-[15px] font-semibold">Calendar</h1>
-        </div>
-      )}
+      {/* Each tab carries its own header strip. */}
       <div className="min-h-0 flex-1 overflow-hidden" data-tab={tab}>
         {tab === "mail" && <MailTab />}
-        {tab === "calendar" && <EmptyState icon={CalendarDays} title="Calendar" />}
+        {tab === "calendar" && <CalendarTab />}
         {tab === "search" && <SearchTab />}
       </div>
     </main>

@@ -1,4 +1,5 @@
 import { afterEach, describe, expect, it } from "vitest";
+import { newEventRequest, takeNewEventRequest } from "@/calendar/new-event-request";
 import { createAppStore } from "./app-store";
 import { runMenuWord, SHELL_COMMANDS, shellPaletteCommands, shellShortcuts } from "./shell-commands";
 
@@ -39,6 +40,30 @@ describe("menu words", () => {
     const words = SHELL_COMMANDS.flatMap((c) => (c.menu ? [c.menu] : []));
     const keys = SHELL_COMMANDS.flatMap((c) => c.keys ?? []);
     for (const names of [ids, words, keys]) expect(new Set(names).size).toBe(names.length);
+  });
+});
+
+describe("new event", () => {
+  it.each([
+    ["the menu word", (store: ReturnType<typeof onSearchTab>) => runMenuWord("new-event", store.getState())],
+    [
+      "the key",
+      (store: ReturnType<typeof onSearchTab>) => shellShortcuts(store.getState)["mod+E"]!(new KeyboardEvent("keydown")),
+    ],
+    [
+      "the palette",
+      (store: ReturnType<typeof onSearchTab>) =>
+        shellPaletteCommands(store.getState)
+          .find((c) => c.id === "new-event")!
+          .run(),
+    ],
+  ])("%s shows the Calendar tab with the editor asked for", (_, run) => {
+    newEventRequest.setState({ pending: false });
+    const store = onSearchTab();
+    run(store);
+    expect(store.getState().tab).toBe("calendar");
+    expect(takeNewEventRequest()).toBe(true);
+    expect(takeNewEventRequest()).toBe(false);
   });
 });
 

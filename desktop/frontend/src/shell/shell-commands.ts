@@ -1,6 +1,7 @@
 import type { ShortcutMap } from "@/hooks/use-shortcuts";
 import type { Command, CommandGroup } from "@/lib/commands";
 import { overlayOpen } from "@/hooks/use-shortcuts";
+import { requestNewEvent } from "@/calendar/new-event-request";
 import type { AppStore } from "./app-store";
 
 // The commands the shell offers everywhere. The application menu's words, the global keys and the palette's
@@ -70,7 +71,10 @@ export const SHELL_COMMANDS: readonly ShellCommand[] = [
     keys: ["mod+E"],
     hint: "⇧⌘E",
     keywords: "meeting calendar create",
-    run: (app) => app.setTab("calendar"),
+    run: (app) => {
+      requestNewEvent();
+      app.setTab("calendar");
+    },
   },
   {
     id: "reload",

@@ -1,0 +1,163 @@
+"use client";
+
+import { ChevronLeft, ChevronRight, Plus } from "lucide-react";
+import { useCallback, useEffect, useMemo, useState } from "react";
+import { Button } from "@/components/ui/button";
+import { IconButton } from "@/components/ui/icon-button";
+import { Tooltip } from "@/components/ui/tooltip";
+import { useShortcuts } from "@/hooks/use-shortcuts";
+import type { CalendarEvent } from "@/lib/bridge/generated";
+import { moveSelected, onDay, type Span, SPANS, spanTooltip, visibleDays } from "@/lib/calendar/days";
+import { type Command, useCommands } from "@/lib/commands";
+import { startOfDay } from "@/lib/format";
+import { cn } from "@/lib/utils";
+import { EventDetails } from "./event-details";
+import { EventEditor } from "./event-editor";
+import { MonthPicker } from "./month-picker";
+import { newEventRequest, takeNewEventRequest } from "./new-event-request";
+import { TimeGrid } from "./time-grid";
+import { useCalendarEvents } from "./use-calendar-events";
+
+const monthTitle = new Intl.DateTimeFormat(undefined, { month: "long", year: "numeric" });
+
+// What the editor works on: a new event on a day, or an existing one.
+export type Editing = { kind: "new"; day: Date } | { kind: "existing"; event: CalendarEvent };
+
+export function CalendarTab() {
+  const [selected, setSelected] = useState(() => startOfDay(new Date()));
+  const [span, setSpan] = useState<Span>(7);
+  const [refresh, setRefresh] = useState(0);
+  const [details, setDetails] = useState<CalendarEvent | null>(null);
+  const [editing, setEditing] = useState<Editing | null>(null);
+  const days = useMemo(() => visibleDays(selected, span), [selected, span]);
+  const { events, error } = useCalendarEvents(days, refresh);
+  const today = startOfDay(new Date());
+
+  const move = useCallback((direction: 1 | -1) => setSelected((day) => moveSelected(day, span, direction)), [span]);
+  const goToday = useCallback(() => setSelected(startOfDay(new Date())), []);
+  const newEvent = useCallback(() => setEditing({ kind: "new", day: selected }), [selected]);
+  const changed = useCallback(() => setRefresh((n) => n + 1), []);
+
+  useEffect(() => {
+    const take = () => {
+      if (takeNewEventRequest()) setEditing({ kind: "new", day: selected });
+    };
+    take();
+    return newEventRequest.subscribe(take);
+  }, [selected]);
+
+  useShortcuts({
+    t: goToday,
+    ArrowLeft: () => move(-1),
+    k: () => move(-1),
+    ArrowRight: () => move(1),
+    j: () => move(1),
+    n: newEvent,
+    d: () => setSpan(1),
+    "3": () => setSpan(3),
+    w: () => setSpan(7),
+  });
+
+  const commands = useMemo<Command[]>(
+    () => [
+      {
+        id: "calendar-new",
+        title: "New event",
+        group: "Calendar",
+        shortcut: "N",
+        keywords: "meeting create",
+        run: newEvent,
+      },
+      { id: "calendar-today", title: "Today", group: "Calendar", shortcut: "T", run: goToday },
+      {
+        id: "calendar-forward",
+        title: "Forward",
+        group: "Calendar",
+        shortcut: "→",
+        keywords: "next",
+        run: () => move(1),
+      },
+      {
+        id: "calendar-back",
+        title: "Back",
+        group: "Calendar",
+        shortcut: "←",
+        keywords: "previous",
+        run: () => move(-1),
+      },
+      { id: "calendar-day", title: "Day view", group: "Calendar", shortcut: "D", run: () => setSpan(1) },
+      { id: "calendar-3day", title: "3-day view", group: "Calendar", shortcut: "3", run: () => setSpan(3) },
+      { id: "calendar-week", title: "Week view", group: "Calendar", shortcut: "W", run: () => setSpan(7) },
+    ],
+    [newEvent, goToday, move],
+  );
+  useCommands(commands);
+
+  const hasEvents = useCallback((day: Date) => events.some((e) => onDay(e, day)), [events]);
+
+  return (
+    <div className="flex h-full">
+      <aside className="flex w-[15rem] shrink-0 flex-col border-r border-border">
+        <div className="drag h-[52px] shrink-0" />
+        <MonthPicker selected={selected} visible={days} today={today} hasEvents={hasEvents} onSelect={setSelected} />
+        <div className="p-3">
+          <Button className="w-full" onClick={newEvent}>
+            <Plus className="size-4" aria-hidden />
+            New event
+          </Button>
+        </div>
+      </aside>
+      <section className="flex min-w-0 flex-1 flex-col" aria-label="Calendar">
+        <header className="drag flex h-[52px] shrink-0 items-center gap-2 px-4">
+          <h1 className="text-[15px] font-semibold">{monthTitle.format(days[0])}</h1>
+          <div className="no-drag flex items-center gap-1">
+            <IconButton label="Back" hint="←" onClick={() => move(-1)}>
+              <ChevronLeft />
+            </IconButton>
+            <IconButton label="Forward" hint="→" onClick={() => move(1)}>
+              <ChevronRight />
+            </IconButton>
+            <Button variant="outline" size="sm" onClick={goToday}>
+              Today
+            </Button>
+          </div>
+          {error && (
+            <span role="alert" className="truncate text-[12.5px] text-destructive">
+              {error}
+            </span>
+          )}
+          <div className="no-drag ml-auto flex rounded-md bg-secondary p-0.5" role="group" aria-label="Span">
+            {SPANS.map((s) => (
+              <Tooltip key={s.days} content={spanTooltip(s)}>
+                <button
+                  type="button"
+                  aria-pressed={span === s.days}
+                  onClick={() => setSpan(s.days)}
+                  className={cn(
+                    "h-7 rounded px-2.5 text-[12.5px] text-muted-foreground outline-none focus-visible:ring-2 focus-visible:ring-ring/50",
+                    span === s.days && "bg-background font-medium text-foreground shadow-sm",
+                  )}
+                >
+                  {s.label}
+                </button>
+              </Tooltip>
+            ))}
+          </div>
+        </header>
+        <TimeGrid days={days} events={events} onOpen={setDetails} />
+      </section>
+      {details && (
+        <EventDetails
+          listed={details}
+          onClose={() => setDetails(null)}
+          onEdit={(event) => {
+            setDetails(null);
+            setEditing({ kind: "existing", event });
+          }}
+          onDeleted={changed}
+        />
+      )}
+      {editing && <EventEditor editing={editing} onClose={() => setEditing(null)} onSaved={changed} />}
+    </div>
+  );
+}

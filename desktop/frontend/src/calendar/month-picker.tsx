@@ -1,0 +1,98 @@
+"use client";
+
+import { ChevronLeft, ChevronRight } from "lucide-react";
+import { useMemo, useState } from "react";
+import { IconButton } from "@/components/ui/icon-button";
+import { monthGrid, sameDay } from "@/lib/calendar/days";
+import { cn } from "@/lib/utils";
+
+const monthTitle = new Intl.DateTimeFormat(undefined, { month: "long", year: "numeric" });
+const fullDate = new Intl.DateTimeFormat(undefined, {
+  weekday: "long",
+  month: "long",
+  day: "numeric",
+  year: "numeric",
+});
+const narrowDay = new Intl.DateTimeFormat(undefined, { weekday: "narrow" });
+
+export interface MonthPickerProps {
+  selected: Date;
+  visible: readonly Date[];
+  today: Date;
+  hasEvents: (day: Date) => boolean;
+  onSelect: (day: Date) => void;
+}
+
+export function MonthPicker({ selected, visible, today, hasEvents, onSelect }: MonthPickerProps) {
+  // The shown month follows the selected day but pages on its own until the next choice.
+  const selectedMonth = new Date(selected.getFullYear(), selected.getMonth(), 1);
+  const [paging, setPaging] = useState<{ from: number; month: Date } | null>(null);
+  const month = paging && paging.from === selectedMonth.getTime() ? paging.month : selectedMonth;
+  const page = (by: number) =>
+    setPaging({ from: selectedMonth.getTime(), month: new Date(month.getFullYear(), month.getMonth() + by, 1) });
+  const grid = useMemo(() => monthGrid(month), [month]);
+  const weekdays = grid.slice(0, 7);
+  const band = visible.length > 1;
+  const inBand = (day: Date) => band && visible.some((v) => sameDay(v, day));
+
+  return (
+    <div className="px-3" aria-label="Month">
+      <div className="flex items-center justify-between pb-1">
+        <span className="pl-1 text-[13px] font-semibold">{monthTitle.format(month)}</span>
+        <div className="flex">
+          <IconButton label="Previous month" onClick={() => page(-1)}>
+            <ChevronLeft />
+          </IconButton>
+          <IconButton label="Next month" onClick={() => page(1)}>
+            <ChevronRight />
+          </IconButton>
+        </div>
+      </div>
+      <div className="grid grid-cols-7 text-center text-[11px] text-muted-foreground" aria-hidden>
+        {weekdays.map((d) => (
+          <span key={d.getDay()} className="py-1">
+            {narrowDay.format(d)}
+          </span>
+        ))}
+      </div>
+      <div className="grid grid-cols-7 gap-y-0.5 text-center text-[12px]">
+        {grid.map((day, i) => {
+          const isSelected = sameDay(day, selected);
+          const isToday = sameDay(day, today);
+          const shaded = inBand(day);
+          const startsBand = shaded && (i % 7 === 0 || !inBand(grid[i - 1]));
+          const endsBand = shaded && (i % 7 === 6 || !inBand(grid[i + 1]));
+          return (
+            <div
+              key={day.getTime()}
+              className={cn(
+                "flex justify-center py-px",
+                shaded && "bg-brand-soft",
+                startsBand && "rounded-l-full",
+                endsBand && "rounded-r-full",
+              )}
+            >
+              <button
+                type="button"
+                aria-label={fullDate.format(day)}
+                aria-pressed={isSelected}
+                onClick={() => onSelect(day)}
+                className={cn(
+                  "relative flex size-7 items-center justify-center rounded-full outline-none hover:bg-accent focus-visible:ring-2 focus-visible:ring-ring/50",
+                  day.getMonth() !== month.getMonth() && "text-muted-foreground",
+                  isToday && "font-semibold text-brand",
+                  isSelected && "bg-brand text-white hover:bg-brand",
+                )}
+              >
+                {day.getDate()}
+                {!isSelected && hasEvents(day) && (
+                  <span className="absolute bottom-0.5 size-1 rounded-full bg-current opacity-60" aria-hidden />
+                )}
+              </button>
+            </div>
+          );
+        })}
+      </div>
+    </div>
+  );
+}
