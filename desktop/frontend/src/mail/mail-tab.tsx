@@ -2,6 +2,7 @@
 
 import type { ReactNode } from "react";
 import { useCallback } from "react";
+import { discussionsBanner, showDiscussion } from "@/discussions/slots";
 import type { ConversationView } from "@/lib/bridge/types";
 import { showsTabStrip } from "@/lib/mail/list-view";
 import { type ListedView, viewKey } from "@/lib/mail/view";
@@ -25,7 +26,7 @@ export function MailTab(props: MailTabProps) {
   const view = useApp((app) => app.mailView);
   if (view.kind === "reminders") return <RemindersList />;
   if (view.kind === "scheduled") return <ScheduledList />;
-  return <ListedMail view={view} {...props} />;
+  return <ListedMail view={view} inboxBanner={discussionsBanner} discussion={showDiscussion} {...props} />;
 }
 
 function ListedMail({ view, inboxBanner, discussion }: MailTabProps & { view: ListedView }) {

@@ -1,0 +1,17 @@
+"use client";
+
+import { useApp } from "@/shell/app-context";
+import { DiscussionsStrip } from "./discussions-strip";
+import { DiscussionView } from "./discussion-view";
+
+export const discussionsBanner = <DiscussionsStrip />;
+
+function OpenDiscussion({ id }: { id: string }) {
+  const setOpenDiscussion = useApp((app) => app.setOpenDiscussion);
+  return <DiscussionView id={id} onClose={() => setOpenDiscussion(null)} />;
+}
+
+// Keyed by id, so another discussion starts from nothing.
+export function showDiscussion(id: string) {
+  return <OpenDiscussion key={id} id={id} />;
+}
