@@ -26,10 +26,14 @@ export interface MonthPickerProps {
 export function MonthPicker({ selected, visible, today, hasEvents, onSelect }: MonthPickerProps) {
   // The shown month follows the selected day but pages on its own until the next choice.
   const selectedMonth = new Date(selected.getFullYear(), selected.getMonth(), 1);
-  const [paging, setPaging] = useState<{ from: number; month: Date } | null>(null);
-  const month = paging && paging.from === selectedMonth.getTime() ? paging.month : selectedMonth;
-  const page = (by: number) =>
-    setPaging({ from: selectedMonth.getTime(), month: new Date(month.getFullYear(), month.getMonth() + by, 1) });
+  const [paged, setPaged] = useState<Date | null>(null);
+  const [shownFor, setShownFor] = useState(selected.getTime());
+  if (shownFor !== selected.getTime()) {
+    setShownFor(selected.getTime());
+    setPaged(null);
+  }
+  const month = paged ?? selectedMonth;
+  const page = (by: number) => setPaged(new Date(month.getFullYear(), month.getMonth() + by, 1));
   const grid = useMemo(() => monthGrid(month), [month]);
   const weekdays = grid.slice(0, 7);
   const band = visible.length > 1;

@@ -1,0 +1,201 @@
+import { fireEvent, screen, waitFor, within } from "@testing-library/react";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import type { CalendarEvent } from "@/lib/bridge/generated";
+import { MEETING_BASE_URL } from "@/lib/calendar/meeting";
+import { renderInApp } from "@/mail/test-app";
+import { CalendarTab } from "./calendar-tab";
+import { requestNewEvent } from "./new-event-request";
+
+// Wednesday 2 December 2026: the week shown begins on Sunday 29 November, so the load is anchored on November.
+const NOW = new Date(2026, 11, 2, 8, 15);
+const LINK = `${MEETING_BASE_URL}/abc-defg-hij`;
+
+beforeEach(() => {
+  vi.useFakeTimers({ toFake: ["Date"] });
+  vi.setSystemTime(NOW);
+});
+afterEach(() => vi.useRealTimers());
+
+const review: CalendarEvent = {
+  id: "e1",
+  title: "Design review",
+  start_at: new Date(2026, 11, 2, 10).toISOString(),
+  end_at: new Date(2026, 11, 2, 11).toISOString(),
+  all_day: false,
+  location: LINK,
+  description: `Bring sketches\nJoin with Vask: ${LINK}`,
+  color: "rose",
+  invitees: [{ email: "bea@example.com", name: "Bea", rsvp: "accepted" }],
+};
+
+async function renderTab(ops: Record<string, (...args: unknown[]) => unknown> = {}) {
+  const rendered = await renderInApp(<CalendarTab />, {
+    ops: {
+      Events: () => [review],
+      Event: () => review,
+      CreateEvent: () => ({ ...review, id: "e2" }),
+      UpdateEvent: () => "",
+      DeleteEvent: () => null,
+      NewVaskLink: () => LINK,
+      OpenURL: () => null,
+      Contacts: () => [],
+      SuggestContacts: () => [],
+      ...ops,
+    },
+  });
+  await screen.findByRole("button", { name: /Design review/ });
+  return rendered;
+}
+
+const key = (k: string) => fireEvent.keyDown(document.body, { key: k });
+
+describe("calendar views", () => {
+  it("pages through the loaded range without asking again, and asks once past it", async () => {
+    const { fake } = await renderTab();
+    expect(fake.callsOf("Events").map((c) => c.args.map((a) => new Date(a as string).getDate()))).toEqual([[25, 16]]);
+    expect(screen.getByRole("heading", { level: 1 })).toHaveTextContent(/November 2026/);
+
+    key("ArrowRight");
+    expect(screen.getByRole("heading", { level: 1 })).toHaveTextContent(/December 2026/);
+    expect(fake.callsOf("Events")).toHaveLength(1);
+
+    key("j");
+    await waitFor(() => expect(fake.callsOf("Events")).toHaveLength(2));
+    key("t");
+    key("d");
+    expect(screen.getByRole("button", { name: "Day" })).toHaveAttribute("aria-pressed", "true");
+    expect(screen.getByRole("button", { name: /Design review/ })).toBeInTheDocument();
+  });
+
+  it("shows a failed load in the header and keeps the events it had", async () => {
+    let fail = false;
+    await renderTab({
+      Events: () => {
+        if (fail) throw new Error("Calendar unreachable");
+        return [review];
+      },
+    });
+    fail = true;
+    key("j");
+    key("j");
+    expect(await screen.findByRole("alert")).toHaveTextContent("Calendar unreachable");
+    key("t");
+    expect(screen.getByRole("button", { name: /Design review/ })).toBeInTheDocument();
+  });
+
+  it("keeps the month picker's own month while paging and returns to the chosen day's", async () => {
+    await renderTab();
+    const picker = () => screen.getByLabelText("Month");
+    fireEvent.click(screen.getByRole("button", { name: "Next month" }));
+    fireEvent.click(screen.getByRole("button", { name: "Next month" }));
+    expect(picker()).toHaveTextContent("February 2027");
+    fireEvent.click(within(picker()).getByRole("button", { name: /February 10, 2027/ }));
+    expect(picker()).toHaveTextContent("February 2027");
+    expect(screen.getByRole("heading", { level: 1 })).toHaveTextContent("February 2027");
+    fireEvent.click(screen.getByRole("button", { name: "Today" }));
+    expect(picker()).toHaveTextContent("December 2026");
+  });
+});
+
+describe("event details", () => {
+  it("joins the meeting, lists the guests and edits the full event with e", async () => {
+    const { fake } = await renderTab();
+    fireEvent.click(screen.getByRole("button", { name: /Design review/ }));
+    const dialog = await screen.findByRole("dialog");
+    expect(within(dialog).getByText("Bea")).toBeInTheDocument();
+    expect(within(dialog).getByText("accepted")).toBeInTheDocument();
+    fireEvent.click(within(dialog).getByRole("button", { name: /Join Vask meeting/ }));
+    await waitFor(() => expect(fake.callsOf("OpenURL").map((c) => c.args[0])).toEqual([LINK]));
+
+    await waitFor(() => expect(within(dialog).getByRole("button", { name: /Edit/ })).toBeEnabled());
+    fireEvent.keyDown(dialog, { key: "e" });
+    const editor = await screen.findByRole("dialog", { name: "Edit event" });
+    expect(within(editor).getByLabelText("Title")).toHaveValue("Design review");
+    expect(within(editor).getByLabelText("Notes")).toHaveValue("Bring sketches");
+    expect(within(editor).getByText("Vask meeting")).toBeInTheDocument();
+  });
+
+  it("deletes after the question and loads the calendar again, also when deletion fails", async () => {
+    const { fake } = await renderTab({
+      DeleteEvent: () => {
+        throw new Error("Not allowed");
+      },
+    });
+    fireEvent.click(screen.getByRole("button", { name: /Design review/ }));
+    const dialog = await screen.findByRole("dialog");
+    fireEvent.click(within(dialog).getByRole("button", { name: /Delete event/ }));
+    expect(within(dialog).getByText("Delete this event?")).toBeInTheDocument();
+    fireEvent.click(within(dialog).getByRole("button", { name: "Keep" }));
+    fireEvent.click(within(dialog).getByRole("button", { name: /Delete event/ }));
+    fireEvent.click(within(dialog).getByRole("button", { name: "Delete" }));
+    await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
+    expect(fake.callsOf("DeleteEvent").map((c) => c.args[0])).toEqual(["e1"]);
+    expect(await screen.findByRole("status")).toHaveTextContent("Not allowed");
+    await waitFor(() => expect(fake.callsOf("Events")).toHaveLength(2));
+  });
+});
+
+describe("event editor", () => {
+  it("creates an event with a meeting link and sends the record", async () => {
+    const { fake } = await renderTab();
+    key("n");
+    const editor = await screen.findByRole("dialog", { name: "New event" });
+    const title = within(editor).getByLabelText("Title");
+    expect(title).toHaveFocus();
+    expect(within(editor).getByLabelText("Starts")).toHaveValue("2026-12-02T09:00");
+    expect(within(editor).getByRole("button", { name: "Add event" })).toBeDisabled();
+
+    fireEvent.change(title, { target: { value: " Standup " } });
+    fireEvent.change(within(editor).getByLabelText("Starts"), { target: { value: "2026-12-02T11:30" } });
+    expect(within(editor).getByLabelText("Ends")).toHaveValue("2026-12-02T12:30");
+    fireEvent.click(within(editor).getByRole("button", { name: /Add Vask call/ }));
+    expect(await within(editor).findByText("Vask meeting")).toBeInTheDocument();
+    fireEvent.click(within(editor).getByRole("button", { name: "Remove location" }));
+    expect(within(editor).getByLabelText("Location")).toHaveValue("");
+    fireEvent.click(within(editor).getByRole("button", { name: /Add Vask call/ }));
+    await within(editor).findByText("Vask meeting");
+
+    fireEvent.keyDown(title, { key: "Enter", ctrlKey: true });
+    await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
+    expect(fake.callsOf("CreateEvent")[0].args[0]).toEqual({
+      title: "Standup",
+      start_at: new Date(2026, 11, 2, 11, 30).toISOString(),
+      end_at: new Date(2026, 11, 2, 12, 30).toISOString(),
+      all_day: false,
+      location: LINK,
+      description: "",
+      color: "blue",
+      invitees: [],
+      send_invites: false,
+    });
+    await waitFor(() => expect(fake.callsOf("Events")).toHaveLength(2));
+  });
+
+  it("keeps the editor open with the error when saving fails, and shows the warning after an update", async () => {
+    let fail = true;
+    await renderTab({
+      UpdateEvent: () => {
+        if (fail) throw new Error("Server said no");
+        return "Guests were not told";
+      },
+    });
+    fireEvent.click(screen.getByRole("button", { name: /Design review/ }));
+    const details = await screen.findByRole("dialog");
+    const edit = within(details).getByRole("button", { name: /Edit/ });
+    await waitFor(() => expect(edit).toBeEnabled());
+    fireEvent.click(edit);
+    const editor = await screen.findByRole("dialog", { name: "Edit event" });
+    fireEvent.click(within(editor).getByRole("button", { name: "Save" }));
+    expect(await within(editor).findByRole("alert")).toHaveTextContent("Server said no");
+    fail = false;
+    fireEvent.click(within(editor).getByRole("button", { name: "Save" }));
+    expect(await screen.findByRole("status")).toHaveTextContent("Guests were not told");
+    expect(screen.queryByRole("dialog")).toBeNull();
+  });
+
+  it("opens on a request from the shell", async () => {
+    await renderTab();
+    requestNewEvent();
+    expect(await screen.findByRole("dialog", { name: "New event" })).toBeInTheDocument();
+  });
+});
