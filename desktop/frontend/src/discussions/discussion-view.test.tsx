@@ -1,4 +1,4 @@
-import { fireEvent, screen, waitFor, within } from "@testing-library/react";
+import { act, fireEvent, screen, waitFor, within } from "@testing-library/react";
 import { describe, expect, it, vi } from "vitest";
 import type { Discussion } from "@/lib/bridge/types";
 import { renderInApp } from "@/mail/test-app";
@@ -87,6 +87,19 @@ describe("discussion view", () => {
       ["d1", "m2"],
       ["d1", "m1"],
     ]);
+  });
+
+  it("asks again when a discussion changes, without fetching its messages again", async () => {
+    let current = discussion();
+    const { fake } = await renderView({ Discussion: () => current });
+    expect(await screen.findByText("body of m2")).toBeVisible();
+    current = discussion({
+      comments: [{ id: "c1", body: "New thought", mentions: [], created_at: "2026-12-04T10:00:00Z", author: ann }],
+    });
+    act(() => fake.emit("discussions:changed", {}));
+    expect(await screen.findByText("New thought")).toBeVisible();
+    expect(fake.callsOf("Discussion")).toHaveLength(2);
+    expect(fake.callsOf("DiscussionMessage")).toHaveLength(1);
   });
 
   it("shows a failed message fetch under the title", async () => {
