@@ -134,7 +134,7 @@ export function CalendarTab() {
                   aria-pressed={span === s.days}
                   onClick={() => setSpan(s.days)}
                   className={cn(
-                    "h-7 rounded px-2.5 text-[12.5px] text-muted-foreground outline-none focus-visible:ring-2 focus-visible:ring-ring/50",
+                    "h-7 rounded px-2.5 text-[12.5px] text-muted-text outline-none focus-visible:ring-2 focus-visible:ring-ring/50",
                     span === s.days && "bg-background font-medium text-foreground shadow-sm",
                   )}
                 >

@@ -13,8 +13,9 @@ export function eventTitle(event: { title: string }): string {
 export function eventColorStyle(color: string | undefined): CSSProperties | undefined {
   const resolved = resolveColor(color);
   if (!resolved) return undefined;
+  // Pure colour text is too faint on its own tint at this size; a share of the page's text colour keeps it readable.
   return {
-    color: resolved,
+    color: `color-mix(in srgb, ${resolved} 65%, var(--color-foreground))`,
     borderColor: resolved,
     background: `color-mix(in srgb, ${resolved} 16%, var(--color-background))`,
   };

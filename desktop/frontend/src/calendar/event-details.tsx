@@ -91,7 +91,7 @@ export function EventDetails({ listed, onClose, onEdit, onDeleted }: EventDetail
           <span className="mt-1.5 size-3 shrink-0 rounded-[3px]" style={{ background: color }} aria-hidden />
           <div className="min-w-0">
             <DialogTitle className="text-[16px] font-semibold break-words">{eventTitle(event)}</DialogTitle>
-            <p className="text-[13px] text-muted-foreground">{eventTimeText(event)}</p>
+            <p className="text-[13px] text-muted-text">{eventTimeText(event)}</p>
           </div>
         </div>
         <div className="mt-4 flex flex-col gap-3 text-[13.5px]">
@@ -107,7 +107,7 @@ export function EventDetails({ listed, onClose, onEdit, onDeleted }: EventDetail
               </Button>
             ) : (
               <p className="flex items-start gap-2">
-                <MapPin className="mt-0.5 size-4 shrink-0 text-muted-foreground" aria-hidden />
+                <MapPin className="mt-0.5 size-4 shrink-0 text-muted-text" aria-hidden />
                 <span className="break-words">{location}</span>
               </p>
             ))}
@@ -118,13 +118,13 @@ export function EventDetails({ listed, onClose, onEdit, onDeleted }: EventDetail
           )}
           {guests.length > 0 && (
             <div>
-              <h3 className="mb-1.5 text-[12px] font-semibold text-muted-foreground">Guests</h3>
+              <h3 className="mb-1.5 text-[12px] font-semibold text-muted-text">Guests</h3>
               <ul className="flex flex-col gap-1.5">
                 {guests.map((g) => (
                   <li key={g.email} className="flex items-center gap-2">
                     <PersonAvatar name={g.name} address={g.email} size={24} />
                     <span className="min-w-0 flex-1 truncate">{g.name || g.email}</span>
-                    {g.rsvp && <span className="text-[12px] text-muted-foreground">{g.rsvp}</span>}
+                    {g.rsvp && <span className="text-[12px] text-muted-text">{g.rsvp}</span>}
                   </li>
                 ))}
               </ul>

@@ -133,12 +133,12 @@ export function EventEditor({ editing, onClose, onSaved }: EventEditorProps) {
                 <MeetingMark size={24} />
                 <div className="min-w-0 flex-1">
                   <div className="font-medium">Vask meeting</div>
-                  <div className="truncate text-[12px] text-muted-foreground">{values.location}</div>
+                  <div className="truncate text-[12px] text-muted-text">{values.location}</div>
                 </div>
               </>
             ) : (
               <>
-                <MapPin className="size-4 shrink-0 text-muted-foreground" aria-hidden />
+                <MapPin className="size-4 shrink-0 text-muted-text" aria-hidden />
                 <input
                   aria-label="Location"
                   placeholder="Location"
@@ -166,15 +166,15 @@ export function EventEditor({ editing, onClose, onSaved }: EventEditorProps) {
             onChange={(invitees) => set({ invitees })}
           />
           {isNew && values.invitees.length > 0 && (
-            <p className="text-[12px] text-muted-foreground">Invitations are emailed when you add the event.</p>
+            <p className="text-[12px] text-muted-text">Invitations are emailed when you add the event.</p>
           )}
           {!isNew && values.invitees.some((i) => !startingGuests.has(i.email.toLowerCase())) && (
-            <p className="text-[12px] text-muted-foreground">
+            <p className="text-[12px] text-muted-text">
               Guests added now are put on the event but not emailed: invitations go out only when an event is created.
             </p>
           )}
           <div className="flex items-center gap-2">
-            <Palette className="size-4 text-muted-foreground" aria-hidden />
+            <Palette className="size-4 text-muted-text" aria-hidden />
             <span>Colour</span>
             <Menu>
               <MenuTrigger

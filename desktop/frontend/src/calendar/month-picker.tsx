@@ -52,7 +52,7 @@ export function MonthPicker({ selected, visible, today, hasEvents, onSelect }: M
           </IconButton>
         </div>
       </div>
-      <div className="grid grid-cols-7 text-center text-[11px] text-muted-foreground" aria-hidden>
+      <div className="grid grid-cols-7 text-center text-[11px] text-muted-text" aria-hidden>
         {weekdays.map((d) => (
           <span key={d.getDay()} className="py-1">
             {narrowDay.format(d)}
@@ -83,7 +83,7 @@ export function MonthPicker({ selected, visible, today, hasEvents, onSelect }: M
                 onClick={() => onSelect(day)}
                 className={cn(
                   "relative flex size-7 items-center justify-center rounded-full outline-none hover:bg-accent focus-visible:ring-2 focus-visible:ring-ring/50",
-                  day.getMonth() !== month.getMonth() && "text-muted-foreground",
+                  day.getMonth() !== month.getMonth() && "text-muted-text",
                   isToday && "font-semibold text-brand",
                   isSelected && "bg-brand text-white hover:bg-brand",
                 )}

@@ -59,9 +59,7 @@ export function TimeGrid({ days, events, onOpen }: TimeGridProps) {
           const isToday = sameDay(day, now);
           return (
             <div key={day.getTime()} className="flex flex-1 items-center justify-center gap-1.5 py-2 text-[12.5px]">
-              <span className={cn("text-muted-foreground", isToday && "font-medium text-brand")}>
-                {weekday.format(day)}
-              </span>
+              <span className={cn("text-muted-text", isToday && "font-medium text-brand")}>{weekday.format(day)}</span>
               <span
                 className={cn(
                   "flex size-7 items-center justify-center rounded-full text-[14px] font-medium",
@@ -76,7 +74,7 @@ export function TimeGrid({ days, events, onOpen }: TimeGridProps) {
       </div>
       {allDay.some((list) => list.length > 0) && (
         <div className="flex shrink-0 border-b border-border py-1">
-          <div className="w-[3.5rem] shrink-0 pr-2 text-right text-[11px] text-muted-foreground">all-day</div>
+          <div className="w-[3.5rem] shrink-0 pr-2 text-right text-[11px] text-muted-text">all-day</div>
           {allDay.map((list, i) => (
             <div key={days[i].getTime()} className="flex min-w-0 flex-1 flex-col gap-0.5 px-0.5">
               {list.map((event) => (
@@ -92,7 +90,7 @@ export function TimeGrid({ days, events, onOpen }: TimeGridProps) {
             {HOURS.map((hour) => (
               <span
                 key={hour}
-                className="absolute right-2 -translate-y-1/2 text-[11px] text-muted-foreground"
+                className="absolute right-2 -translate-y-1/2 text-[11px] text-muted-text"
                 style={{ top: hour * HOUR_PX }}
               >
                 {hourLabel(hour)}

@@ -1,0 +1,72 @@
+import type { Page } from "@playwright/test";
+import { expect, plainAccounts, seriousViolations, signIn, type Stack, test } from "./fixtures";
+
+async function openCalendar(page: Page, stack: Stack) {
+  await page.goto(stack.appUrl);
+  await signIn(page, plainAccounts(stack)[0]);
+  await page.getByRole("tab", { name: /^Calendar/ }).click();
+  await expect(page.getByRole("region", { name: "Calendar" })).toBeVisible();
+}
+
+test("the week pages forward and back inside the loaded range without loading again", async ({ page, stack }) => {
+  const loads: string[] = [];
+  page.on("request", (r) => {
+    if (r.url().endsWith("/bridge/call/Events")) loads.push(r.url());
+  });
+  await openCalendar(page, stack);
+  const grid = page.getByRole("region", { name: "Calendar" });
+  await expect(grid.getByRole("button", { name: /Team stand-up/ }).first()).toBeVisible();
+  expect(loads).toHaveLength(1);
+
+  const heading = page.getByRole("heading", { level: 1 });
+  const firstTitle = await heading.textContent();
+  await page.getByRole("button", { name: "Forward" }).click();
+  await page.getByRole("button", { name: "Back" }).click();
+  await expect(heading).toHaveText(firstTitle!);
+  await page.keyboard.press("d");
+  await expect(page.getByRole("button", { name: "Day", exact: true })).toHaveAttribute("aria-pressed", "true");
+  await page.keyboard.press("w");
+  await expect(page.getByRole("button", { name: "Week", exact: true })).toHaveAttribute("aria-pressed", "true");
+  await expect(grid.getByRole("button", { name: /Team stand-up/ }).first()).toBeVisible();
+  expect(loads).toHaveLength(1);
+});
+
+test("an event is created with an invitee and a meeting link, edited and deleted", async ({ page, stack }) => {
+  const [, colleague] = plainAccounts(stack);
+  await openCalendar(page, stack);
+  await page.getByRole("button", { name: "New event", exact: true }).click();
+  const editor = page.getByRole("dialog", { name: "New event" });
+  await expect(editor.getByLabel("Title")).toBeFocused();
+  await editor.getByLabel("Title").fill("Budget sync");
+  await editor.getByRole("combobox", { name: "Invitees" }).pressSequentially(`${colleague.email},`);
+  await expect(editor.getByText("Invitations are emailed when you add the event.")).toBeVisible();
+  await editor.getByRole("button", { name: "Add Vask call" }).click();
+  await expect(editor.getByText("Vask meeting", { exact: true })).toBeVisible();
+  await editor.getByRole("button", { name: "Add event" }).click();
+  await expect(editor).toBeHidden();
+
+  const chip = page.getByRole("button", { name: /Budget sync/ });
+  await chip.click();
+  let details = page.getByRole("dialog");
+  await expect(details.getByRole("button", { name: "Join Vask meeting" })).toBeVisible();
+  await expect(details.getByText("Guests")).toBeVisible();
+  await expect(details.getByRole("button", { name: "Edit", exact: true })).toBeEnabled();
+  await page.keyboard.press("e");
+  const edit = page.getByRole("dialog", { name: "Edit event" });
+  await edit.getByLabel("Title").fill("Budget review");
+  await edit.getByRole("button", { name: "Save" }).click();
+  await expect(edit).toBeHidden();
+
+  await page.getByRole("button", { name: /Budget review/ }).click();
+  details = page.getByRole("dialog");
+  await details.getByRole("button", { name: "Delete event" }).click();
+  await details.getByRole("button", { name: "Delete", exact: true }).click();
+  await expect(details).toBeHidden();
+  await expect(page.getByRole("button", { name: /Budget review/ })).toHaveCount(0);
+});
+
+test("the week view has no serious accessibility violations", async ({ page, stack }) => {
+  await openCalendar(page, stack);
+  await expect(page.getByRole("button", { name: /Team stand-up/ }).first()).toBeVisible();
+  expect(await seriousViolations(page)).toEqual([]);
+});
