@@ -1,6 +1,6 @@
 # Builds the static export of the web interface and copies it into the build folder.
-# Run by the build with -P and SRC, OUT_DIR, STAMP, DEFAULT_SERVER_URL, WEBMAIL_URL, INPUTS (a file listing the
-# export's input files) and CACHE_DIR (where finished exports are kept by the hash of their inputs; empty: none).
+# Run by the build with -P and SRC, OUT_DIR, STAMP, DEFAULT_SERVER_URL, WEBMAIL_URL, MEETING_BASE_URL, INPUTS (a
+# file listing the export's input files) and CACHE_DIR (where finished exports are kept by the hash of their inputs; empty: none).
 find_program(NODE_EXECUTABLE node)
 find_program(NPM_EXECUTABLE npm)
 if(NOT NODE_EXECUTABLE OR NOT NPM_EXECUTABLE)
@@ -38,7 +38,7 @@ endif()
 set(cached "")
 if(CACHE_DIR)
   execute_process(COMMAND "${NODE_EXECUTABLE}" --version OUTPUT_VARIABLE node_version OUTPUT_STRIP_TRAILING_WHITESPACE)
-  set(fingerprint "node ${node_version}\nserver ${DEFAULT_SERVER_URL}\nwebmail ${WEBMAIL_URL}\n")
+  set(fingerprint "node ${node_version}\nserver ${DEFAULT_SERVER_URL}\nwebmail ${WEBMAIL_URL}\nmeeting ${MEETING_BASE_URL}\n")
   file(STRINGS "${INPUTS}" inputs)
   list(SORT inputs)
   foreach(input ${inputs})
@@ -68,6 +68,7 @@ file(REMOVE_RECURSE "${SRC}/out")
 execute_process(
   COMMAND "${CMAKE_COMMAND}" -E env NEXT_TELEMETRY_DISABLED=1
           "NEXT_PUBLIC_ZEM_DEFAULT_SERVER_URL=${DEFAULT_SERVER_URL}" "NEXT_PUBLIC_ZEM_WEBMAIL_URL=${WEBMAIL_URL}"
+          "NEXT_PUBLIC_ZEM_MEETING_BASE_URL=${MEETING_BASE_URL}"
           "${NODE_EXECUTABLE}" node_modules/next/dist/bin/next build
   WORKING_DIRECTORY "${SRC}"
   RESULT_VARIABLE rc)
