@@ -45,23 +45,23 @@ describe("geometry", () => {
     expect(p.shortEvent).toBe(shortEvent);
   });
 
-  // 2026-03-08 in New York: clocks jump from 2:00 to 3:00, so the day lasts 23 hours.
-  const NEW_YORK_SPRING = Date.UTC(2026, 2, 8, 7);
+  // New York's clock changes: 8 March 2026 lasts 23 hours (2:00 jumps to 3:00), 1 November 25 (2:00 falls to 1:00).
+  const SPRING = Date.UTC(2026, 2, 8, 7);
+  const FALL = Date.UTC(2026, 10, 1, 6);
   const newYork = (d: Date) => {
-    const offset = d.getTime() < NEW_YORK_SPRING ? -5 : -4;
+    const offset = d.getTime() >= SPRING && d.getTime() < FALL ? -4 : -5;
     const local = new Date(d.getTime() + offset * 3_600_000);
     return local.getUTCHours() * 60 + local.getUTCMinutes();
   };
 
-  it("lines up with the wall clock on a day with a daylight-saving change", () => {
-    // 10:00 to 11:00 New York time is nine hours after that midnight, yet belongs at the ten o'clock line.
-    const event = ev(
-      "x",
-      new Date(Date.UTC(2026, 2, 8, 14)).toISOString(),
-      new Date(Date.UTC(2026, 2, 8, 15)).toISOString(),
-    );
-    const midnight = new Date(Date.UTC(2026, 2, 8, 5));
-    const [p] = placeTimedEvents([event], midnight, newYork);
+  it.each([
+    // Ten o'clock is nine hours after that midnight, yet belongs at the ten o'clock line.
+    ["the 23-hour day", Date.UTC(2026, 2, 8, 14)],
+    // Ten o'clock is eleven hours after that midnight.
+    ["the 25-hour day", Date.UTC(2026, 10, 1, 15)],
+  ])("lines up with the wall clock on %s", (_, start) => {
+    const event = ev("x", new Date(start).toISOString(), new Date(start + 3_600_000).toISOString());
+    const [p] = placeTimedEvents([event], new Date(start), newYork);
     expect(p.top).toBeCloseTo(560);
     expect(p.height).toBeCloseTo(54);
   });
