@@ -193,6 +193,34 @@ describe("event editor", () => {
     expect(screen.queryByRole("dialog")).toBeNull();
   });
 
+  it("edits a one-day all-day event from the strip and saves it as that day", async () => {
+    const offsite: CalendarEvent = {
+      id: "e3",
+      title: "Offsite",
+      start_at: new Date(2026, 11, 3).toISOString(),
+      end_at: new Date(2026, 11, 4).toISOString(),
+      all_day: true,
+    };
+    const { fake } = await renderTab({ Events: () => [review, offsite], Event: () => offsite });
+    expect(screen.getByText("all-day")).toBeInTheDocument();
+    fireEvent.click(screen.getByRole("button", { name: "Offsite" }));
+    const details = await screen.findByRole("dialog");
+    expect(details).toHaveTextContent("Thursday, December 3, 2026");
+    const edit = within(details).getByRole("button", { name: /Edit/ });
+    await waitFor(() => expect(edit).toBeEnabled());
+    fireEvent.click(edit);
+    const editor = await screen.findByRole("dialog", { name: "Edit event" });
+    expect(within(editor).getByLabelText("Starts")).toHaveValue("2026-12-03");
+    expect(within(editor).getByLabelText("Ends")).toHaveValue("2026-12-03");
+    expect(within(editor).getByRole("button", { name: "Colour: Default" })).toBeInTheDocument();
+    fireEvent.click(within(editor).getByRole("button", { name: "Save" }));
+    await waitFor(() => expect(fake.callsOf("UpdateEvent")).toHaveLength(1));
+    expect(fake.callsOf("UpdateEvent")[0].args).toEqual([
+      "e3",
+      expect.objectContaining({ start_at: offsite.start_at, end_at: offsite.end_at, all_day: true, color: "" }),
+    ]);
+  });
+
   it("opens on a request from the shell", async () => {
     await renderTab();
     requestNewEvent();
