@@ -1,6 +1,6 @@
 import type { Page } from "@playwright/test";
 import { expect, openAccountMenu, plainAccounts, seriousViolations, signIn, test } from "./fixtures";
-import { deliverMail } from "./programs.mjs";
+import { callOperation, deliverMail } from "./programs.mjs";
 
 function strip(page: Page) {
   return page.getByRole("list", { name: "Team comments" });
@@ -83,6 +83,16 @@ test("a discussion started with a mention reaches the colleague, who comments, e
   await page.getByRole("menuitem", { name: owner.email }).click();
   const entry = strip(page).getByRole("listitem").filter({ hasText: subject });
   await expect(entry).toContainText("Looks fine to me");
+
+  // A comment made elsewhere reaches the open view through the server's update.
+  await entry.click();
+  await expect(view.getByText("Your thread, shared with the people in this discussion")).toBeVisible();
+  const [summary] = (await callOperation(stack.appUrl, "Discussions")) as { id: string }[];
+  await callOperation(stack.appUrl, "Comment", [summary.id, "Written in another window", []]);
+  await expect(panel(page).getByText("Written in another window")).toBeVisible();
+  await page.keyboard.press("Escape");
+  await expect(view).toHaveCount(0);
+
   await entry.hover();
   await entry.getByRole("button", { name: "Done" }).click();
   await expect(strip(page).getByRole("listitem").filter({ hasText: subject })).toHaveCount(0);
