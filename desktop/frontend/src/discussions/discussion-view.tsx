@@ -3,6 +3,7 @@
 import { ArrowLeft, Lock } from "lucide-react";
 import { useEffect, useState } from "react";
 import { IconButton } from "@/components/ui/icon-button";
+import { useLatest } from "@/hooks/use-latest";
 import { useShortcuts } from "@/hooks/use-shortcuts";
 import { api } from "@/lib/bridge/api";
 import type { Discussion, Message } from "@/lib/bridge/types";
@@ -40,6 +41,8 @@ export function DiscussionView({ id, onClose }: DiscussionViewProps) {
     }
   };
 
+  const on = useLatest({ unfold, show, onClose });
+  // A change to any discussion may be a change to this one.
   useEffect(() => {
     let live = true;
     api.Discussion(id).then(
@@ -47,20 +50,18 @@ export function DiscussionView({ id, onClose }: DiscussionViewProps) {
         if (!live) return;
         setDiscussion(d);
         const latest = d.messages?.at(-1);
-        if (latest) void unfold(latest.id);
+        if (latest) void on.current.unfold(latest.id);
       },
       (err) => {
         if (!live) return;
-        show(errorText(err));
-        onClose();
+        on.current.show(errorText(err));
+        on.current.onClose();
       },
     );
     return () => {
       live = false;
     };
-    // A change to any discussion may be a change to this one; the handlers stay the caller's.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [id, discussionCount]);
+  }, [id, discussionCount, on]);
 
   const toggle = (messageId: string) => {
     if (unfolded.includes(messageId)) setUnfolded((now) => now.filter((m) => m !== messageId));
