@@ -221,6 +221,33 @@ describe("event editor", () => {
     ]);
   });
 
+  it("adds a guest quietly to an existing event and changes its colour", async () => {
+    const { fake } = await renderTab();
+    fireEvent.click(screen.getByRole("button", { name: /Design review/ }));
+    const details = await screen.findByRole("dialog");
+    const edit = within(details).getByRole("button", { name: /Edit/ });
+    await waitFor(() => expect(edit).toBeEnabled());
+    fireEvent.click(edit);
+    const editor = await screen.findByRole("dialog", { name: "Edit event" });
+    const quietly = /not emailed/;
+    expect(within(editor).queryByText(quietly)).toBeNull();
+    const invitees = within(editor).getByRole("combobox", { name: "Invitees" });
+    fireEvent.change(invitees, { target: { value: "carl@example.com" } });
+    fireEvent.keyDown(invitees, { key: "Enter" });
+    expect(await within(editor).findByText(quietly)).toBeInTheDocument();
+
+    fireEvent.click(within(editor).getByRole("button", { name: "Colour: Rose" }));
+    fireEvent.click(await screen.findByRole("menuitem", { name: /Teal/ }));
+    expect(within(editor).getByRole("button", { name: "Colour: Teal" })).toBeInTheDocument();
+    fireEvent.click(within(editor).getByRole("button", { name: "Save" }));
+    await waitFor(() => expect(fake.callsOf("UpdateEvent")).toHaveLength(1));
+    expect(fake.callsOf("UpdateEvent")[0].args[1]).toMatchObject({
+      color: "teal",
+      send_invites: false,
+      invitees: [{ email: "bea@example.com", name: "Bea" }, expect.objectContaining({ email: "carl@example.com" })],
+    });
+  });
+
   it("opens on a request from the shell", async () => {
     await renderTab();
     requestNewEvent();
