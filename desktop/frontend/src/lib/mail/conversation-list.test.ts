@@ -79,31 +79,16 @@ describe("paging", () => {
     expect(calls.List).toHaveBeenCalledTimes(2);
   });
 
-  it.each([
-    { name: "one page loaded: the first page", pages: 1, content: 120, limit: 50, reachedEnd: false },
-    { name: "two pages loaded: both again", pages: 2, content: 120, limit: 100, reachedEnd: false },
-    { name: "all loaded: all again, still at the end", pages: 3, content: 120, limit: 121, reachedEnd: true },
-  ])("a reload starts from the top and asks for as many rows as were loaded ($name)", async (c) => {
-    const { list, calls } = await loaded({ kind: "inbox" }, rows("a", c.content));
-    for (let i = 1; i < c.pages; i++) await list.loadMore();
-    await list.reload();
-    expect(calls.List.mock.lastCall?.slice(1)).toEqual([0, c.limit]);
-    expect(list.rows).toHaveLength(Math.min(c.limit, c.content));
-    expect(list.offset).toBe(Math.min(c.limit, c.content));
-    expect(list.state.reachedEnd).toBe(c.reachedEnd);
-  });
-
-  it("a reload after newer mail keeps the rows past the first page, with the newer mail on top", async () => {
-    const content = rows("a", 100);
+  it("a reload replaces the rows and starts from the top", async () => {
+    const content = rows("a", 120);
     const { list, calls } = await loaded({ kind: "inbox" }, content);
     await list.loadMore();
-    content.unshift(row("new"));
+    expect(list.rows).toHaveLength(100);
     await list.reload();
-    expect(calls.List.mock.lastCall?.slice(1)).toEqual([0, 100]);
-    expect(ids(list)).toEqual(["new", ...content.slice(1, 100).map((r) => r.id)]);
-    await list.loadMore();
-    expect(calls.List.mock.lastCall?.slice(1)).toEqual([100, PAGE_SIZE]);
-    expect(ids(list)).toEqual(content.map((r) => r.id));
+    expect(calls.List.mock.lastCall?.[1]).toBe(0);
+    expect(list.rows).toHaveLength(50);
+    expect(list.offset).toBe(50);
+    expect(list.state.reachedEnd).toBe(false);
   });
 });
 

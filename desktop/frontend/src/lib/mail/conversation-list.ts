@@ -226,16 +226,12 @@ export class ConversationList {
     const generation = ++this.generation;
     this.update({ loading: true });
     const start = first ? 0 : this.offset;
-    // A reload asks for as many rows as are loaded: one page would shrink a list paged through, dropping the
-    // selection past the first page and leaving j at its end until the pages come back. One more than a list
-    // at its end holds tells, by falling short, that the end is still there.
-    const limit = first ? Math.max(PAGE_SIZE, this.offset + (this.state.reachedEnd ? 1 : 0)) : PAGE_SIZE;
     const early = first ? this.early : null;
     this.early = null;
     try {
       const prefetched = early && (await early);
       if (generation !== this.generation) return;
-      const page = prefetched?.page ?? (await this.calls.List(listSource(this.source), start, limit));
+      const page = prefetched?.page ?? (await this.calls.List(listSource(this.source), start, PAGE_SIZE));
       if (generation !== this.generation) return;
       const rows = page.rows ?? [];
       const appended = !first && this.inSync;
@@ -251,7 +247,7 @@ export class ConversationList {
       this.inSync = true;
       this.update({
         conversations,
-        reachedEnd: page.own_count < limit,
+        reachedEnd: page.own_count < PAGE_SIZE,
         count: page.count,
         error: "",
         loading: false,
