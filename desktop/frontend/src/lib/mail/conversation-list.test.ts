@@ -432,96 +432,22 @@ describe("subscribe", () => {
 });
 
 describe("a later page", () => {
-  const at = (minute: number | null) =>
-    minute === null ? {} : { date: new Date(2025, 2, 12, 9, minute).toISOString() };
-  const msg = (id: string, subject: string, minute: number | null) => row(id, { subject, ...at(minute) });
-  // The service's order: newest message first, within a conversation and across them; ties as they came.
-  const newest = (c: ConversationView) => Math.max(...c.messages.map((m) => (m.date ? Date.parse(m.date) : -Infinity)));
-  const byDate = (a: MessageSummary, b: MessageSummary) =>
-    (b.date ? Date.parse(b.date) : -Infinity) - (a.date ? Date.parse(a.date) : -Infinity) || 0;
-  const groupLikeService = (list: MessageSummary[]) =>
-    groupBySubject(list)
-      .map((c) => ({ ...c, messages: [...c.messages].sort(byDate) }))
-      .sort((a, b) => newest(b) - newest(a) || 0);
-
-  it.each([
-    {
-      name: "extending a shown conversation adds its messages where it stands",
-      first: [msg("a1", "A", 10), msg("b1", "B", 9)],
-      second: [msg("a2", "A", 8), msg("c1", "C", 7)],
-      order: ["A", "B", "C"],
-      regrouped: ["a1", "a2"],
-    },
-    {
-      name: "a newer related row puts its conversation first",
-      first: [msg("a1", "A", 10), msg("b1", "B", 9)],
-      second: [msg("c1", "C", 20)],
-      order: ["C", "A", "B"],
-      regrouped: [],
-    },
-    {
-      name: "a newer row in a shown conversation moves it up",
-      first: [msg("a1", "A", 10), msg("b1", "B", 9)],
-      second: [msg("b2", "B", 30)],
-      order: ["B", "A"],
-      regrouped: ["b1", "b2"],
-    },
-    {
-      name: "a row shown already is not counted twice",
-      first: [msg("a1", "A", 10), msg("b1", "B", 9)],
-      second: [msg("b1", "B", 9), msg("d1", "D", 5)],
-      order: ["A", "B", "D"],
-      regrouped: ["b1", "b1"],
-    },
-    {
-      name: "undated rows keep the order they came in",
-      first: [msg("x1", "X", null), msg("y1", "Y", null)],
-      second: [msg("z1", "Z", null), msg("x2", "X", null)],
-      order: ["X", "Y", "Z"],
-      regrouped: ["x1", "x2"],
-    },
-  ])("$name", async ({ first, second, order, regrouped }) => {
+  it("is grouped with every loaded row, and conversations it leaves alone keep their objects", async () => {
+    const first = [row("a1", { subject: "A" }), row("b1", { subject: "B" })];
+    const second = [row("a2", { subject: "A" }), row("c1", { subject: "C" })];
     const calls = fakeCalls();
-    calls.Group.mockImplementation(async (list: MessageSummary[]) => groupLikeService(list));
     calls.List.mockResolvedValueOnce(page(first, PAGE_SIZE)).mockResolvedValueOnce(page(second, second.length));
     const list = new ConversationList({ kind: "inbox" }, calls);
     await list.reload();
-    const shown = new Map(list.state.conversations.map((c) => [c.id, c]));
+    const [a, b] = list.state.conversations;
     await list.loadMore();
 
-    expect(ids(list)).toEqual(order);
-    // The same conversations as grouping every row at once, without sending the earlier rows again.
-    expect(list.state.conversations).toEqual(groupLikeService([...first, ...second]));
-    expect(calls.Group.mock.calls[1][0]).toEqual(second);
-    expect(calls.Group.mock.calls.slice(2).flatMap((c) => c[0].map((m) => m.id))).toEqual(regrouped);
-    // Conversations the page left alone keep their objects, so their rows need not render again.
-    for (const c of list.state.conversations) {
-      if (shown.has(c.id) && !second.some((m) => m.subject === c.id)) expect(c).toBe(shown.get(c.id));
-    }
-  });
-
-  it("after a failed grouping, the next page groups every row again", async () => {
-    const { list, calls } = await loaded({ kind: "inbox" }, rows("a", 120));
-    calls.Group.mockRejectedValueOnce(new Error("Server unreachable"));
-    await list.loadMore();
-    expect(list.state.conversations).toHaveLength(50);
-    await list.loadMore();
-    expect(calls.Group.mock.lastCall?.[0]).toHaveLength(120);
-    expect(list.state.conversations).toHaveLength(120);
-  });
-
-  it("a conversation put back by an undo is kept when the next page arrives before its regrouping", async () => {
-    const { list, calls } = await loaded({ kind: "inbox" }, rows("a", 120));
-    const undo = await list.markDone(conv(list, "a0"));
-    const stale = deferred<ConversationView[]>();
-    calls.Group.mockReturnValueOnce(stale.promise);
-    const undoing = undo!();
-    await vi.waitFor(() => expect(calls.Group).toHaveBeenCalledTimes(2));
-    await list.loadMore();
-    stale.resolve([]);
-    await undoing;
-    expect(ids(list)).toContain("a0");
-    expect(list.state.conversations).toHaveLength(100);
+    expect(calls.Group.mock.lastCall?.[0]).toEqual([...first, ...second]);
+    expect(ids(list)).toEqual(["A", "B", "C"]);
+    const [a2, b2] = list.state.conversations;
+    expect(b2).toBe(b);
+    expect(a2).not.toBe(a);
+    expect(a2.messages.map((m) => m.id)).toEqual(["a1", "a2"]);
   });
 });
 

@@ -39,7 +39,6 @@ export class ConversationList {
   state: ConversationListState = EMPTY;
   private regroups = 0;
   // Whether the shown conversations are the grouping of `rows`; only then can a page be grouped on its own.
-  private inSync = false;
   private early: Promise<FirstPage | null> | null = null;
   private readonly listeners = new Set<() => void>();
 
@@ -69,24 +68,10 @@ export class ConversationList {
     return this.load(false);
   }
 
+  // A conversation whose record is unchanged keeps its object, so a new page or a reload renders again only
+  // the rows that changed.
   async group(): Promise<ConversationView[]> {
-    return (await this.calls.Group(this.rows)) ?? [];
-  }
-
-  // Grouping every loaded row again for each page sends thousands of rows through the bridge and gives every
-  // row a new object. Only the page is grouped; a conversation it extends is grouped again with its earlier
-  // messages, the others keep their objects, and the order is the one a grouping of all rows gives.
-  private async groupAppended(added: MessageSummary[]): Promise<ConversationView[]> {
-    const fresh = (await this.calls.Group(added)) ?? [];
-    const before = new Map(this.state.conversations.map((c) => [c.id, c]));
-    const extended = fresh.filter((c) => before.has(c.id));
-    const merged = new Map<string, ConversationView>();
-    if (extended.length > 0) {
-      const messages = extended.flatMap((c) => [...before.get(c.id)!.messages, ...c.messages]);
-      for (const c of (await this.calls.Group(messages)) ?? []) merged.set(c.id, c);
-    }
-    const current = this.state.conversations.map((c) => merged.get(c.id) ?? c);
-    return inServiceOrder([...current, ...fresh.filter((c) => !before.has(c.id))], this.rows);
+    return keepUnchanged(this.state.conversations, (await this.calls.Group(this.rows)) ?? []);
   }
 
   // A load that starts meanwhile groups again itself, and a later regroup supersedes this one.
@@ -95,10 +80,7 @@ export class ConversationList {
     const ticket = ++this.regroups;
     try {
       const conversations = await this.group();
-      if (generation === this.generation && ticket === this.regroups) {
-        this.inSync = true;
-        this.update({ conversations });
-      }
+      if (generation === this.generation && ticket === this.regroups) this.update({ conversations });
     } catch (err) {
       if (generation === this.generation) this.update({ error: errorText(err) });
     }
@@ -121,7 +103,6 @@ export class ConversationList {
       // A reload in the meantime may have brought some of them back already.
       const present = new Set(this.rows.map((r) => r.id));
       this.rows = [...this.rows, ...removed.filter((r) => !present.has(r.id))];
-      this.inSync = false;
       return this.regroup();
     };
   }
@@ -181,7 +162,6 @@ export class ConversationList {
       await this.calls.SetFlags(ids, on ? [] : [SEEN], on ? [SEEN] : []);
     } catch (err) {
       this.rows = earlier;
-      this.inSync = false;
       this.update({ error: errorText(err) });
       await this.regroup();
     }
@@ -234,17 +214,10 @@ export class ConversationList {
       const page = prefetched?.page ?? (await this.calls.List(listSource(this.source), start, PAGE_SIZE));
       if (generation !== this.generation) return;
       const rows = page.rows ?? [];
-      const appended = !first && this.inSync;
       this.rows = first ? rows : [...this.rows, ...rows];
       this.offset = start + page.own_count;
-      this.inSync = false;
-      const conversations = prefetched
-        ? prefetched.conversations
-        : appended
-          ? await this.groupAppended(rows)
-          : await this.group();
+      const conversations = prefetched ? prefetched.conversations : await this.group();
       if (generation !== this.generation) return;
-      this.inSync = true;
       this.update({
         conversations,
         reachedEnd: page.own_count < PAGE_SIZE,
@@ -281,31 +254,10 @@ export class ConversationList {
   }
 }
 
-// Undated messages count as the earliest.
-function sortTime(m: MessageSummary): number {
-  const t = m.date ? Date.parse(m.date) : NaN;
-  return Number.isNaN(t) ? -Infinity : t;
-}
-
-// As the service orders a grouping: by newest message, newest first; ties in order of first appearance in rows.
-function inServiceOrder(conversations: ConversationView[], rows: readonly MessageSummary[]): ConversationView[] {
-  const firstAt = new Map<string, number>();
-  rows.forEach((r, i) => {
-    if (!firstAt.has(r.id)) firstAt.set(r.id, i);
-  });
-  const keys = new Map(
-    conversations.map((c) => [
-      c,
-      {
-        newest: Math.max(...c.messages.map(sortTime)),
-        first: Math.min(...c.messages.map((m) => firstAt.get(m.id) ?? Infinity)),
-      },
-    ]),
-  );
-  return [...conversations].sort((a, b) => {
-    const ka = keys.get(a)!;
-    const kb = keys.get(b)!;
-    if (ka.newest !== kb.newest) return ka.newest > kb.newest ? -1 : 1;
-    return ka.first - kb.first;
+function keepUnchanged(before: readonly ConversationView[], after: ConversationView[]): ConversationView[] {
+  const shown = new Map(before.map((c) => [c.id, c]));
+  return after.map((c) => {
+    const old = shown.get(c.id);
+    return old && JSON.stringify(old) === JSON.stringify(c) ? old : c;
   });
 }
