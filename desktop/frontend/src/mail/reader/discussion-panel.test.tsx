@@ -121,6 +121,20 @@ describe("discussion panel", () => {
     expect(box).toHaveValue("");
   });
 
+  it("Escape first closes the suggestions, then cancels the edit", async () => {
+    const { panel } = await renderPanel(discussion());
+    fireEvent.click(within(panel).getByRole("button", { name: "Edit" }));
+    const box = within(panel).getByRole("textbox", { name: "Edit your comment" });
+    type(box, "Ask @");
+    expect(await screen.findByRole("listbox", { name: "People to mention" })).toBeVisible();
+    fireEvent.keyDown(box, { key: "Escape" });
+    expect(screen.queryByRole("listbox")).toBeNull();
+    expect(box).toBeInTheDocument();
+    fireEvent.keyDown(box, { key: "Escape" });
+    expect(box).not.toBeInTheDocument();
+    expect(within(panel).getByText("@Ann Lee")).toBeVisible();
+  });
+
   it("an @ inside a word offers nobody", async () => {
     const { panel } = await renderPanel(null);
     const box = within(panel).getByRole("textbox");
