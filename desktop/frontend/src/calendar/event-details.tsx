@@ -63,13 +63,25 @@ export function EventDetails({ listed, onClose, onEdit, onDeleted }: EventDetail
     };
   }, [listed.id]);
 
+  // On the window rather than the dialog: the key works wherever the focus sits while the details are open.
+  useEffect(() => {
+    if (!full || asking) return;
+    const onKey = (e: KeyboardEvent) => {
+      if (e.key !== "e" || e.ctrlKey || e.metaKey || e.altKey || e.defaultPrevented) return;
+      e.preventDefault();
+      onEdit(full);
+    };
+    window.addEventListener("keydown", onKey);
+    return () => window.removeEventListener("keydown", onKey);
+  }, [full, asking, onEdit]);
+
   const remove = async () => {
     await guarded(() => api.DeleteEvent(listed.id));
     onDeleted();
     onClose();
   };
   const edit = () => {
-    if (full && !asking) onEdit(full);
+    if (full) onEdit(full);
   };
 
   const color = resolveColor(event.color) ?? "var(--color-event-foreground)";
@@ -78,15 +90,7 @@ export function EventDetails({ listed, onClose, onEdit, onDeleted }: EventDetail
 
   return (
     <Dialog open onOpenChange={(open) => !open && onClose()}>
-      <DialogContent
-        className="max-w-[28rem]"
-        onKeyDown={(e) => {
-          if (e.key === "e" && !e.ctrlKey && !e.metaKey && !e.altKey && !(e.target instanceof HTMLInputElement)) {
-            e.preventDefault();
-            edit();
-          }
-        }}
-      >
+      <DialogContent className="max-w-[28rem]">
         <div className="flex items-start gap-3 pr-8">
           <span className="mt-1.5 size-3 shrink-0 rounded-[3px]" style={{ background: color }} aria-hidden />
           <div className="min-w-0">
