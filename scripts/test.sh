@@ -2,7 +2,8 @@
 # Installs what is missing, builds, and runs every suite. This is `make test` and what CI runs.
 #
 # The release build holds what ships (and the benchmarks, so they keep compiling); the C++ suites are built
-# and run once, under AddressSanitizer and UBSan. Steps that mostly wait (the C++ suites' loopback servers)
+# and run once, under AddressSanitizer and UBSan; the suites that run threads are built and run again under
+# ThreadSanitizer. Steps that mostly wait (the C++ suites' loopback servers)
 # run beside the interface's checks, so the two cores stay busy. Each step prints how long it took.
 set -euo pipefail
 cd "$(dirname "$0")/.."
