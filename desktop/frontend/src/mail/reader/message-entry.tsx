@@ -1,6 +1,7 @@
 "use client";
 
 import { Forward, Reply, ReplyAll } from "lucide-react";
+import { memo } from "react";
 import { PersonAvatar } from "@/components/person-avatar";
 import { IconButton } from "@/components/ui/icon-button";
 import { Spinner } from "@/components/ui/spinner";
@@ -20,11 +21,20 @@ export interface MessageEntryProps {
   me: string;
   expanded: boolean;
   body?: MessageBody;
-  onToggle: () => void;
-  onReply: (mode: ReplyMode) => void;
+  onToggle: (id: string) => void;
+  onReply: (mode: ReplyMode, id: string) => void;
 }
 
-export function MessageEntry({ message, mailbox, me, expanded, body, onToggle, onReply }: MessageEntryProps) {
+// Memoised with callbacks that take the message's id, so a body arriving renders only its own message.
+export const MessageEntry = memo(function MessageEntry({
+  message,
+  mailbox,
+  me,
+  expanded,
+  body,
+  onToggle,
+  onReply,
+}: MessageEntryProps) {
   const sender = readAddress(message.from ?? "");
   const who = senderLabel(message.from ?? "", me);
   const attachments = body?.message.attachments ?? [];
@@ -36,7 +46,7 @@ export function MessageEntry({ message, mailbox, me, expanded, body, onToggle, o
         <Tooltip content={expanded ? "Fold" : "Open"}>
           <button
             type="button"
-            onClick={onToggle}
+            onClick={() => onToggle(message.id)}
             aria-expanded={expanded}
             className="flex min-w-0 flex-1 items-center gap-2.5 rounded-md text-left outline-none focus-visible:ring-2 focus-visible:ring-ring/50"
           >
@@ -49,13 +59,13 @@ export function MessageEntry({ message, mailbox, me, expanded, body, onToggle, o
         </Tooltip>
         {expanded && (
           <span className="flex shrink-0 items-center">
-            <IconButton label="Reply" onClick={() => onReply("reply")}>
+            <IconButton label="Reply" onClick={() => onReply("reply", message.id)}>
               <Reply />
             </IconButton>
-            <IconButton label="Reply all" onClick={() => onReply("replyAll")}>
+            <IconButton label="Reply all" onClick={() => onReply("replyAll", message.id)}>
               <ReplyAll />
             </IconButton>
-            <IconButton label="Forward" onClick={() => onReply("forward")}>
+            <IconButton label="Forward" onClick={() => onReply("forward", message.id)}>
               <Forward />
             </IconButton>
           </span>
@@ -86,4 +96,4 @@ export function MessageEntry({ message, mailbox, me, expanded, body, onToggle, o
       )}
     </article>
   );
-}
+});

@@ -1,13 +1,13 @@
 "use client";
 
 import { Star } from "lucide-react";
-import { useEffect, useMemo, useRef, useState } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { LabelChip } from "@/components/label-chip";
 import { InlineReply } from "@/compose/inline-reply";
 import { TimePickerDialog } from "@/components/time-picker-dialog";
 import { useLatest } from "@/hooks/use-latest";
 import { useShortcuts } from "@/hooks/use-shortcuts";
-import type { ConversationView } from "@/lib/bridge/types";
+import type { ConversationView, ReplyMode } from "@/lib/bridge/types";
 import { useCommands } from "@/lib/commands";
 import { expandedContext } from "@/lib/compose/context";
 import { type ReaderAction, readerCommands, readerShortcuts } from "@/lib/mail/conversation-commands";
@@ -73,6 +73,9 @@ function ConversationReader({ thread, onClose, onOpen }: ReaderProps) {
   const [reminding, setReminding] = useState(false);
   const [labelling, setLabelling] = useState(false);
   const actions = useReaderActions({ thread, store, onClose, onOpen, onReply: setReply });
+  const latestActions = useLatest(actions);
+  const toggle = useCallback((id: string) => void store.toggle(id), [store]);
+  const replyTo = useCallback((mode: ReplyMode, id: string) => latestActions.current.reply(mode, id), [latestActions]);
 
   const { messages, bodies, expanded } = state;
   const latest = messages.at(-1);
@@ -182,8 +185,8 @@ function ConversationReader({ thread, onClose, onOpen }: ReaderProps) {
                     me={me}
                     expanded={expanded.includes(m.id)}
                     body={bodies[m.id]}
-                    onToggle={() => void store.toggle(m.id)}
-                    onReply={(mode) => actions.reply(mode, m.id)}
+                    onToggle={toggle}
+                    onReply={replyTo}
                   />
                 </div>
               ))}
