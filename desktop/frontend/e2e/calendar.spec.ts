@@ -1,5 +1,6 @@
 import type { Page } from "@playwright/test";
 import { expect, plainAccounts, seriousViolations, signIn, type Stack, test } from "./fixtures";
+import { callOperation } from "./programs.mjs";
 
 async function openCalendar(page: Page, stack: Stack) {
   await page.goto(stack.appUrl);
@@ -42,8 +43,20 @@ test("an event is created with an invitee and a meeting link, edited and deleted
   await expect(editor.getByText("Invitations are emailed when you add the event.")).toBeVisible();
   await editor.getByRole("button", { name: "Add Vask call" }).click();
   await expect(editor.getByText("Vask meeting", { exact: true })).toBeVisible();
+  expect(await seriousViolations(page)).toEqual([]);
   await editor.getByRole("button", { name: "Add event" }).click();
   await expect(editor).toBeHidden();
+
+  // The server keeps the meeting's join line in the event's notes.
+  const from = new Date(Date.now() - 40 * 86400_000).toISOString();
+  const to = new Date(Date.now() + 40 * 86400_000).toISOString();
+  const stored = (await callOperation(stack.appUrl, "Events", [from, to])) as {
+    title: string;
+    location: string;
+    description: string;
+  }[];
+  const created = stored.find((e) => e.title === "Budget sync");
+  expect(created?.description).toContain(`Join with Vask: ${created?.location}`);
 
   const chip = page.getByRole("button", { name: /Budget sync/ });
   await chip.click();
@@ -54,8 +67,18 @@ test("an event is created with an invitee and a meeting link, edited and deleted
   await page.keyboard.press("e");
   const edit = page.getByRole("dialog", { name: "Edit event" });
   await edit.getByLabel("Title").fill("Budget review");
+  await edit.getByRole("combobox", { name: "Invitees" }).pressSequentially("pat@example.com,");
+  await expect(
+    edit.getByText(
+      "Guests added now are put on the event but not emailed: invitations go out only when an event is created.",
+    ),
+  ).toBeVisible();
+  await edit.getByRole("button", { name: "Remove location" }).click();
   await edit.getByRole("button", { name: "Save" }).click();
   await expect(edit).toBeHidden();
+  await expect(page.getByRole("status")).toHaveText(
+    "Saved, but the server can’t clear a location or notes yet, so the old ones are still there.",
+  );
 
   await page.getByRole("button", { name: /Budget review/ }).click();
   details = page.getByRole("dialog");
