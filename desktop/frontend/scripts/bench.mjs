@@ -3,7 +3,8 @@
 //  - with zem-devserver and zem-mail built, in serve mode in Chromium: the sign-in screen's JavaScript and first
 //    paint (bench/sign-in.mjs), the mail list and reader over a large mailbox (bench/mail-list.mjs), the palette
 //    with 100 more commands (bench/palette.mjs), typing a reply to a long message (bench/composer.mjs), and search
-//    over 100,000 messages (bench/search.mjs).
+//    over 100,000 messages (bench/search.mjs), and the calendar's week with 200 events and its span switches
+//    (bench/calendar.mjs).
 // Usage: node scripts/bench.mjs [EXPORT_DIR]   (default: build/release/desktop/frontend/out, else ./out)
 import { existsSync, readdirSync, readFileSync, statSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
@@ -48,6 +49,7 @@ const { mailListFigures } = await import("./bench/mail-list.mjs");
 const { paletteFigures } = await import("./bench/palette.mjs");
 const { composerFigures } = await import("./bench/composer.mjs");
 const { searchFigures } = await import("./bench/search.mjs");
+const { calendarFigures } = await import("./bench/calendar.mjs");
 const browser = await chromium.launch(chromiumLaunch);
 try {
   await signInFigures(browser);
@@ -55,6 +57,7 @@ try {
   await paletteFigures(browser);
   await composerFigures(browser);
   await searchFigures(browser);
+  await calendarFigures(browser);
 } finally {
   await browser.close();
 }

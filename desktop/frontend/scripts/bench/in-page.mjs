@@ -7,6 +7,15 @@
 export function armMeasure({ eventType, condition, mark, timeoutMs }) {
   const selected = () => document.querySelector('[role="row"][aria-selected="true"]')?.dataset.conversation;
   const before = selected();
+  // The calendar's hour grid holds a column per visible day after the one of hour labels.
+  const calendarColumns = () => {
+    const columns = document.querySelector('[data-testid="time-grid"]')?.firstElementChild?.children.length;
+    return columns ? columns - 1 : 0;
+  };
+  const calendarChip = () =>
+    Array.prototype.some.call(document.querySelectorAll('section[aria-label="Calendar"] button'), (b) =>
+      b.textContent.includes(mark),
+    );
   const conditions = {
     // The latest message's text, in the page or in the frame a mail's HTML is shown in.
     latestBody: () => {
@@ -35,6 +44,10 @@ export function armMeasure({ eventType, condition, mark, timeoutMs }) {
       while (around && !around.querySelector('[role="grid"]')) around = around.parentElement;
       return around?.querySelector('[role="grid"] [role="row"]') != null;
     },
+    // A week's columns with the chips of its events: one chip in the page means the render that placed them
+    // all has been committed.
+    calendarWeek: () => calendarColumns() === 7 && calendarChip(),
+    calendarDay: () => calendarColumns() === 1,
   };
   const holds = conditions[condition];
   window.__zemBenchTime = new Promise((resolve, reject) => {

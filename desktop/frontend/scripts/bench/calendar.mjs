@@ -1,0 +1,132 @@
+// The Calendar tab in serve mode with 200 events created around today: from Ctrl+2 on the Mail tab to the week
+// painted with its chips, and switching week → day → week by d and w inside the loaded range.
+import { callOperation } from "../../e2e/programs.mjs";
+import { settle } from "./in-page.mjs";
+import { WAIT_MS, figure, measureOnce, signedInStack } from "./measure.mjs";
+import { median, report } from "./report.mjs";
+
+const ACCOUNT = "mara@zem.example";
+const EVENTS = 200;
+// Today ± 14 days: inside the range the week around today loads, whatever day the week starts on.
+const SPREAD_DAYS = 29;
+const MARK = "zem-bench-event";
+const RUNS = 10;
+const SWITCHES = 10;
+const viewport = { viewport: { width: 1280, height: 820 } };
+
+// Several a day between 8:00 and 18:00, of 30 to 90 minutes, so the days have clusters of two and three columns.
+function benchEvents(today) {
+  return Array.from({ length: EVENTS }, (_, i) => {
+    const day = i % SPREAD_DAYS;
+    const slot = Math.floor(i / SPREAD_DAYS);
+    const start = new Date(today.getFullYear(), today.getMonth(), today.getDate() - 14 + day, 8 + slot, (i % 3) * 20);
+    const end = new Date(start.getTime() + (30 + (i % 3) * 30) * 60_000);
+    return {
+      title: `${MARK} ${i + 1}`,
+      start_at: start.toISOString(),
+      end_at: end.toISOString(),
+      all_day: false,
+      location: "",
+      description: "",
+      color: "",
+      invitees: [],
+      send_invites: false,
+    };
+  });
+}
+
+async function createEvents(appUrl) {
+  for (const event of benchEvents(new Date())) await callOperation(appUrl, "CreateEvent", [event]);
+}
+
+async function mailShown(page) {
+  await page.locator('[role="row"]').first().waitFor({ timeout: WAIT_MS });
+  await page.evaluate(settle);
+}
+
+// The tab mounts afresh each time, so each run asks the bridge for the range's events and places them all.
+async function openWeek(page) {
+  const times = [];
+  for (let run = 0; run < RUNS; run++) {
+    times.push(
+      await measureOnce(page, { eventType: "keydown", condition: "calendarWeek", mark: MARK }, () =>
+        page.keyboard.press("Control+2"),
+      ),
+    );
+    await page.keyboard.press("Control+1");
+    await mailShown(page);
+  }
+  return times;
+}
+
+async function switchSpans(page) {
+  await page.keyboard.press("Control+2");
+  await page
+    .getByRole("button", { name: new RegExp(MARK) })
+    .first()
+    .waitFor({ timeout: WAIT_MS });
+  await page.evaluate(settle);
+  const loads = [];
+  page.on("request", (r) => {
+    if (r.url().endsWith("/bridge/call/Events")) loads.push(r.url());
+  });
+  const toDay = [];
+  const toWeek = [];
+  for (let i = 0; i < SWITCHES; i++) {
+    toDay.push(
+      await measureOnce(page, { eventType: "keydown", condition: "calendarDay" }, () => page.keyboard.press("d")),
+    );
+    await page.evaluate(settle);
+    toWeek.push(
+      await measureOnce(page, { eventType: "keydown", condition: "calendarWeek", mark: MARK }, () =>
+        page.keyboard.press("w"),
+      ),
+    );
+    await page.evaluate(settle);
+  }
+  return { toDay, toWeek, loads: loads.length };
+}
+
+export async function calendarFigures(browser) {
+  const stack = await signedInStack("calendar figures", ACCOUNT);
+  if (!stack) return;
+  try {
+    try {
+      await createEvents(stack.appUrl);
+    } catch (err) {
+      console.log(`web: calendar figures skipped, the events could not be created (${err.message.split("\n")[0]})`);
+      return;
+    }
+    const context = await browser.newContext(viewport);
+    try {
+      const page = await context.newPage();
+      await page.goto(stack.appUrl);
+      await mailShown(page);
+      await figure("calendar week", async () => {
+        const times = await openWeek(page);
+        report(
+          `web: Calendar tab by Ctrl+2 to the week with its chips painted, ${EVENTS} events around today, median of ${RUNS}`,
+          Number(median(times).toFixed(1)),
+          "ms",
+          50,
+        );
+      });
+      await figure("calendar spans", async () => {
+        const { toDay, toWeek, loads } = await switchSpans(page);
+        const day = median(toDay).toFixed(1);
+        const week = median(toWeek).toFixed(1);
+        report(
+          `web: calendar week → day → week by d and w, each switch to its view painted (d ${day} ms, w ${week} ms), median of ${toDay.length + toWeek.length}`,
+          Number(median([...toDay, ...toWeek]).toFixed(1)),
+          "ms",
+          16,
+        );
+        if (loads > 0) console.log(`web: the calendar asked for events ${loads} times while switching spans`);
+      });
+    } finally {
+      await context.close();
+    }
+  } finally {
+    await stack.stop();
+  }
+}
