@@ -1,5 +1,5 @@
-// The Calendar tab in serve mode with 200 events created around today: from Ctrl+2 on the Mail tab to the week
-// painted with its chips, and switching week → day → week by d and w inside the loaded range.
+// The Calendar tab in serve mode with 200 events created over three weeks around today: from Ctrl+2 on the Mail
+// tab to the week painted with its chips, and switching week → day → week by d and w inside the loaded range.
 import { callOperation } from "../../e2e/programs.mjs";
 import { settle } from "./in-page.mjs";
 import { WAIT_MS, figure, measureOnce, signedInStack } from "./measure.mjs";
@@ -7,19 +7,22 @@ import { median, report } from "./report.mjs";
 
 const ACCOUNT = "mara@zem.example";
 const EVENTS = 200;
-// Today ± 14 days: inside the range the week around today loads, whatever day the week starts on.
-const SPREAD_DAYS = 29;
+// The week before the one around today, that week and the next: inside the range the page loads for it, which
+// starts a week before the month of the week's first day and runs 45 days past that month's start.
+const SPREAD_DAYS = 21;
 const MARK = "zem-bench-event";
 const RUNS = 10;
 const SWITCHES = 10;
 const viewport = { viewport: { width: 1280, height: 820 } };
 
-// Several a day between 8:00 and 18:00, of 30 to 90 minutes, so the days have clusters of two and three columns.
+// Several a day between 8:00 and 19:00, of 30 to 90 minutes, so the days have clusters of two and three columns.
 function benchEvents(today) {
+  // The week view starts on Sunday.
+  const first = today.getDate() - today.getDay() - 7;
   return Array.from({ length: EVENTS }, (_, i) => {
     const day = i % SPREAD_DAYS;
     const slot = Math.floor(i / SPREAD_DAYS);
-    const start = new Date(today.getFullYear(), today.getMonth(), today.getDate() - 14 + day, 8 + slot, (i % 3) * 20);
+    const start = new Date(today.getFullYear(), today.getMonth(), first + day, 8 + slot, (i % 3) * 20);
     const end = new Date(start.getTime() + (30 + (i % 3) * 30) * 60_000);
     return {
       title: `${MARK} ${i + 1}`,
@@ -105,7 +108,7 @@ export async function calendarFigures(browser) {
       await figure("calendar week", async () => {
         const times = await openWeek(page);
         report(
-          `web: Calendar tab by Ctrl+2 to the week with its chips painted, ${EVENTS} events around today, median of ${RUNS}`,
+          `web: Calendar tab by Ctrl+2 to the week with its chips painted, ${EVENTS} events in the range, median of ${RUNS}`,
           Number(median(times).toFixed(1)),
           "ms",
           50,
