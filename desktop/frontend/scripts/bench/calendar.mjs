@@ -15,7 +15,7 @@ const RUNS = 10;
 const SWITCHES = 10;
 const viewport = { viewport: { width: 1280, height: 820 } };
 
-// Several a day between 8:00 and 19:00, of 30 to 90 minutes, so the days have clusters of two and three columns.
+// Several a day starting between 8:00 and 18:00, of 30 to 90 minutes, so they overlap in clusters.
 function benchEvents(today) {
   // The week view starts on Sunday.
   const first = today.getDate() - today.getDay() - 7;
