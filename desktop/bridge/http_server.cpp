@@ -17,9 +17,22 @@ namespace {
 
 constexpr const char* kJSONType = "application/json";
 
+// Content set whole would be compressed for every request, brotli at its slowest setting: on loopback that
+// cost each call tens of milliseconds and saved nothing. A provider of known length is written as it is.
+// `keep` holds whatever `data` points into until the answer is written.
+void sendAsIs(httplib::Response& res, std::string_view data, const std::string& type,
+              std::shared_ptr<const void> keep = nullptr) {
+  res.set_content_provider(
+      data.size(), type,
+      [data, keep = std::move(keep)](size_t offset, size_t length, httplib::DataSink& sink) {
+        return sink.write(data.data() + offset, std::min(length, data.size() - offset));
+      });
+}
+
 void sendJSON(httplib::Response& res, int status, const JSON& body) {
   res.status = status;
-  res.set_content(DumpJSON(body), kJSONType);
+  auto text = std::make_shared<const std::string>(DumpJSON(body));
+  sendAsIs(res, *text, kJSONType, text);
 }
 
 void sendError(httplib::Response& res, int status, std::string_view text) {
@@ -151,16 +164,9 @@ struct HttpServer::Impl {
       res.set_content("Not found", "text/plain; charset=utf-8");
       return;
     }
-    // A provider of known length is written as it is. Content set whole would be compressed for every
-    // request (brotli at its slowest setting for scripts), which cost the page a second on loopback.
-    std::string_view data = found->data;
     if (!options.page_policy.empty()) res.set_header("Content-Security-Policy", options.page_policy);
     res.set_header("X-Content-Type-Options", "nosniff");
-    res.set_content_provider(data.size(), std::string(found->content_type),
-                             [data](size_t offset, size_t length, httplib::DataSink& sink) {
-                               return sink.write(data.data() + offset,
-                                                 std::min(length, data.size() - offset));
-                             });
+    sendAsIs(res, found->data, std::string(found->content_type));
   }
 
   void routes() {

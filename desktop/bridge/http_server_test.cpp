@@ -209,6 +209,29 @@ TEST_F(HttpServerTest, CallsAnswerWithTheFourStatusCodes) {
   }
 }
 
+// Compressing every answer cost tens of milliseconds a call on loopback, where it saves nothing.
+TEST_F(HttpServerTest, AnswersAreSentUncompressedToABrowserThatAcceptsCompression) {
+  std::string long_text(4000, 'a');
+  struct Case {
+    std::string name, body, want;
+  } cases[] = {
+      {"Echo", "[\"" + long_text + "\"]", R"({"result":")" + long_text + "\"}"},
+      {"Fail", "[]", R"({"error":"Can’t reach the mail server. Check your connection."})"},
+      {"Missing", "[]", R"({"error":"no operation named Missing"})"},
+  };
+  auto c = client();
+  c.set_decompress(false);
+  for (const auto& tc : cases) {
+    SCOPED_TRACE(tc.name + " " + tc.body.substr(0, 20));
+    auto res = c.Post(("/bridge/call/" + tc.name).c_str(), {{"Accept-Encoding", "gzip, deflate, br"}},
+                      tc.body, "application/json");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->get_header_value("Content-Encoding"), "");
+    EXPECT_EQ(res->get_header_value("Content-Length"), std::to_string(tc.want.size()));
+    EXPECT_EQ(res->body, tc.want);
+  }
+}
+
 TEST_F(HttpServerTest, EverythingUnderBridgeWantsTheToken) {
   auto bare = client(false);
   auto wrong = client(false);
