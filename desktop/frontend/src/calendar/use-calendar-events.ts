@@ -1,4 +1,4 @@
-import { useEffect, useRef, useState } from "react";
+import { useLayoutEffect, useRef, useState } from "react";
 import { api } from "@/lib/bridge/api";
 import type { CalendarEvent } from "@/lib/bridge/generated";
 import { type LoadedState, loadRange, needsLoad } from "@/lib/calendar/days";
@@ -19,7 +19,8 @@ export function useCalendarEvents(days: readonly Date[], refresh: number) {
   const first = days[0].getTime();
   const last = days[days.length - 1].getTime();
 
-  useEffect(() => {
+  // Asked before the tab's first paint rather than after it, so the events come a frame sooner.
+  useLayoutEffect(() => {
     const visible = [new Date(first), new Date(last)];
     if (!needsLoad(asked.current, visible, refresh, changeCount)) return;
     const state = { range: loadRange(visible[0]), refresh, changeCount };
