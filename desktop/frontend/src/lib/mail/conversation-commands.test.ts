@@ -2,9 +2,11 @@
 import { describe, expect, it } from "vitest";
 import type { ConversationView } from "@/lib/bridge/types";
 import {
+  LIST_ACTIONS,
   type ListAction,
   listCommands,
   listShortcuts,
+  READER_ACTIONS,
   type ReaderAction,
   readerCommands,
   type ReaderFacts,
@@ -19,37 +21,6 @@ function recorder<A extends string>(actions: readonly A[]) {
   const run = Object.fromEntries(actions.map((a) => [a, () => void ran.push(a)])) as Record<A, () => void>;
   return { ran, run };
 }
-
-const LIST_ACTIONS: ListAction[] = [
-  "next",
-  "previous",
-  "open",
-  "done",
-  "moveToInbox",
-  "remind",
-  "trash",
-  "label",
-  "toggleRead",
-  "toggleStar",
-  "reload",
-  "markAllDone",
-];
-const READER_ACTIONS: ReaderAction[] = [
-  "back",
-  "next",
-  "previous",
-  "done",
-  "trash",
-  "remind",
-  "label",
-  "toggleStar",
-  "markUnread",
-  "moveToInbox",
-  "reply",
-  "replyAll",
-  "forward",
-  "comment",
-];
 
 const inbox: MailView = { kind: "inbox" };
 const sent: MailView = { kind: "folder", name: "Sent" };

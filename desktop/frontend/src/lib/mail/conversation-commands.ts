@@ -7,35 +7,39 @@ import { isInboxLike, type MailView } from "./view";
 // The keys and palette entries of the list and the reader. Each comes from one table per view, so a key and
 // its command cannot drift apart.
 
-export type ListAction =
-  | "next"
-  | "previous"
-  | "open"
-  | "done"
-  | "moveToInbox"
-  | "remind"
-  | "trash"
-  | "label"
-  | "toggleRead"
-  | "toggleStar"
-  | "reload"
-  | "markAllDone";
+export const LIST_ACTIONS = [
+  "next",
+  "previous",
+  "open",
+  "done",
+  "moveToInbox",
+  "remind",
+  "trash",
+  "label",
+  "toggleRead",
+  "toggleStar",
+  "reload",
+  "markAllDone",
+] as const;
+export type ListAction = (typeof LIST_ACTIONS)[number];
 
-export type ReaderAction =
-  | "back"
-  | "next"
-  | "previous"
-  | "done"
-  | "trash"
-  | "remind"
-  | "label"
-  | "toggleStar"
-  | "markUnread"
-  | "moveToInbox"
-  | "reply"
-  | "replyAll"
-  | "forward"
-  | "comment";
+export const READER_ACTIONS = [
+  "back",
+  "next",
+  "previous",
+  "done",
+  "trash",
+  "remind",
+  "label",
+  "toggleStar",
+  "markUnread",
+  "moveToInbox",
+  "reply",
+  "replyAll",
+  "forward",
+  "comment",
+] as const;
+export type ReaderAction = (typeof READER_ACTIONS)[number];
 
 interface Entry<A> {
   action: A;

@@ -10,7 +10,7 @@ import { useShortcuts } from "@/hooks/use-shortcuts";
 import type { ConversationView, ReplyMode } from "@/lib/bridge/types";
 import { useCommands } from "@/lib/commands";
 import { expandedContext } from "@/lib/compose/context";
-import { type ReaderAction, readerCommands, readerShortcuts } from "@/lib/mail/conversation-commands";
+import { READER_ACTIONS, type ReaderAction, readerCommands, readerShortcuts } from "@/lib/mail/conversation-commands";
 import { offersMoveToInbox } from "@/lib/mail/reader-actions";
 import { counterpart, replyAllDefault } from "@/lib/mail/senders";
 import { allIDs } from "@/lib/mail/target-ids";
@@ -39,23 +39,6 @@ export interface ReaderProps {
 }
 
 const CARD_MIN_REM = 56;
-
-const READER_ACTIONS: readonly ReaderAction[] = [
-  "back",
-  "next",
-  "previous",
-  "done",
-  "trash",
-  "remind",
-  "label",
-  "toggleStar",
-  "markUnread",
-  "moveToInbox",
-  "reply",
-  "replyAll",
-  "forward",
-  "comment",
-];
 
 // Every conversation gets a reader of its own, so nothing of the previous one's state carries over.
 export function Reader(props: ReaderProps) {
