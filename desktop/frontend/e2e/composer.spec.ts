@@ -1,5 +1,14 @@
 import type { Page, Route } from "@playwright/test";
-import { expect, openAccountMenu, plainAccounts, seriousViolations, signIn, type Stack, test } from "./fixtures";
+import {
+  expect,
+  openAccountMenu,
+  plainAccounts,
+  seriousViolations,
+  signedIn,
+  signIn,
+  type Stack,
+  test,
+} from "./fixtures";
 import { callOperation, deliverMail } from "./programs.mjs";
 
 interface Row {
@@ -11,14 +20,6 @@ interface Row {
 
 function notice(page: Page) {
   return page.getByRole("status");
-}
-
-async function signedIn(page: Page, stack: Stack) {
-  const [account] = plainAccounts(stack);
-  await page.goto(stack.appUrl);
-  await signIn(page, account);
-  await expect(page.getByRole("row").first()).toBeVisible();
-  return account;
 }
 
 async function openComposer(page: Page) {

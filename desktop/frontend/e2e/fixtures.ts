@@ -66,3 +66,12 @@ export async function seriousViolations(page: Page) {
     .filter((v) => v.impact === "serious" || v.impact === "critical")
     .map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(" ")).join(", ")}`);
 }
+
+// The first plain demo account, signed in with its inbox's rows shown.
+export async function signedIn(page: Page, stack: Stack) {
+  const [account] = plainAccounts(stack);
+  await page.goto(stack.appUrl);
+  await signIn(page, account);
+  await expect(page.getByRole("row").first()).toBeVisible();
+  return account;
+}

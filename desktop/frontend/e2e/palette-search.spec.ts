@@ -1,18 +1,10 @@
 import type { Page } from "@playwright/test";
-import { expect, plainAccounts, seriousViolations, signIn, type Stack, test } from "./fixtures";
+import { expect, plainAccounts, seriousViolations, signedIn, test } from "./fixtures";
 import { callOperation, deliverMail } from "./programs.mjs";
 
 interface Contact {
   name: string;
   email: string;
-}
-
-async function signedIn(page: Page, stack: Stack) {
-  const [account] = plainAccounts(stack);
-  await page.goto(stack.appUrl);
-  await signIn(page, account);
-  await expect(page.getByRole("row").first()).toBeVisible();
-  return account;
 }
 
 function searchField(page: Page) {
