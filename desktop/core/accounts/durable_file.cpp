@@ -5,10 +5,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <system_error>
 
 namespace zem::accounts {
 namespace {
+
+constexpr std::string_view kTemporarySuffix = ".tmp";
 
 Error sysError(std::string_view op, std::string_view path, int err) {
   std::string text(op);
@@ -53,15 +56,18 @@ Status writeAll(const FileCalls& calls, int fd, const std::string& path, std::st
   return OkStatus();
 }
 
-Status writeSynced(const FileCalls& calls, const std::string& path, std::string_view data) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) return sysError("open", path, errno);
-  // A leftover file keeps its old mode through O_TRUNC; the secret-free registry is still private.
-  Status status = ::fchmod(fd, 0600) == 0 ? OkStatus() : sysError("chmod", path, errno);
-  if (status.ok()) status = writeAll(calls, fd, path, data);
+// Creates a file of its own beside `path` (mode 0600), so that two programs saving the same file at
+// once never write into each other's temporary file; its path goes to `tmp` once it exists.
+Status writeSynced(const FileCalls& calls, const std::string& path, std::string_view data, std::string& tmp) {
+  std::string name = path + ".XXXXXX";
+  name += kTemporarySuffix;
+  const int fd = ::mkostemps(name.data(), static_cast<int>(kTemporarySuffix.size()), O_CLOEXEC);
+  if (fd < 0) return sysError("open", name, errno);
+  tmp = std::move(name);
+  Status status = writeAll(calls, fd, tmp, data);
   // Without this sync a power cut after the rename can leave an empty or partial file in place.
-  if (status.ok() && calls.fsync(fd) != 0) status = sysError("sync", path, errno);
-  if (::close(fd) != 0 && status.ok()) status = sysError("close", path, errno);
+  if (status.ok() && calls.fsync(fd) != 0) status = sysError("sync", tmp, errno);
+  if (::close(fd) != 0 && status.ok()) status = sysError("close", tmp, errno);
   return status;
 }
 
@@ -88,9 +94,14 @@ FileCalls FileCalls::System() {
 Status ReplaceFileDurably(const std::string& path, std::string_view data, const FileCalls& calls) {
   const std::string dir = parentOf(path);
   if (auto s = makeFolders(dir); !s.ok()) return s;
-  const std::string tmp = path + ".tmp";
-  if (auto s = writeSynced(calls, tmp, data); !s.ok()) return s;
-  if (calls.rename(tmp.c_str(), path.c_str()) != 0) return sysError("rename", tmp, errno);
+  std::string tmp;
+  Status status = writeSynced(calls, path, data, tmp);
+  if (status.ok() && calls.rename(tmp.c_str(), path.c_str()) != 0) status = sysError("rename", tmp, errno);
+  if (!status.ok()) {
+    // Every save has a name of its own, so a failed one would otherwise stay behind for good.
+    if (!tmp.empty()) ::unlink(tmp.c_str());
+    return status;
+  }
   // The rename itself lives in the folder's entries; sync them so it survives a power cut.
   return syncFolder(calls, dir);
 }

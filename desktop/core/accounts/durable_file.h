@@ -21,9 +21,11 @@ struct FileCalls {
 };
 
 // Replaces the file at `path` with `data` so that a crash or power cut leaves either the old or the
-// new contents, never a mix: missing folders are created owner-only (0700), the data goes to
-// `path` + ".tmp" (owner-only, 0600), which is synced, renamed over `path`, and the folder synced.
-// The first failing step's error is returned; a failure after the write can leave the ".tmp" behind.
+// new contents, never a mix: missing folders are created owner-only (0700), the data goes to a new
+// owner-only (0600) file named `path` + "." + six random characters + ".tmp", which is synced, renamed
+// over `path`, and the folder synced. Several processes may replace one file at once; the last rename
+// wins and each of them leaves a whole file. The first failing step's error is returned and the
+// temporary file removed; only a crash can leave one behind.
 Status ReplaceFileDurably(const std::string& path, std::string_view data,
                           const FileCalls& calls = FileCalls::System());
 

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <optional>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -17,9 +18,12 @@ namespace {
 using test_support::ModeOf;
 using test_support::ReadAll;
 using test_support::TempDir;
+using test_support::TemporaryFiles;
 using test_support::WriteAll;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::MatchesRegex;
 
 std::string pathOfFd(int fd) {
   char buf[PATH_MAX];
@@ -38,18 +42,33 @@ TEST(DurableFileTest, CreatesOwnerOnlyFoldersAndFileAndLeavesNoTemporaryFile) {
   EXPECT_EQ(ModeOf(dir / "a"), 0700);
   EXPECT_EQ(ModeOf(dir / "a/b"), 0700);
   EXPECT_EQ(ModeOf(path), 0600);
-  EXPECT_FALSE(test_support::Exists(path + ".tmp"));
+  EXPECT_THAT(TemporaryFiles(dir / "a/b"), IsEmpty());
 }
 
-TEST(DurableFileTest, LeftoverTemporaryFileIsTruncatedAndMadeOwnerOnly) {
+// Two programs on one data folder save the same file; the other one's whole save lands while this one
+// is between its write and its rename.
+TEST(DurableFileTest, AnotherSaveInTheMiddleLeavesEachWholeAndTheLastRenameWins) {
   TempDir dir;
   const std::string path = dir / "accounts.json";
-  WriteAll(path + ".tmp", "a much longer leftover from an interrupted save");
-  ASSERT_EQ(::chmod((path + ".tmp").c_str(), 0644), 0);
+  ASSERT_TRUE(ReplaceFileDurably(path, "old").ok());
+  std::optional<Status> other;
+  FileCalls calls = FileCalls::System();
+  calls.write = [&](int fd, const void* data, size_t size) {
+    const ssize_t n = ::write(fd, data, size > 4 ? 4 : size);
+    if (!other) other = ReplaceFileDurably(path, "the other's");
+    return n;
+  };
+  calls.rename = [&](const char* from, const char* to) {
+    EXPECT_EQ(ReadAll(path), "the other's");
+    return ::rename(from, to);
+  };
 
-  ASSERT_TRUE(ReplaceFileDurably(path, "{}").ok());
-  EXPECT_EQ(ReadAll(path), "{}");
+  ASSERT_TRUE(ReplaceFileDurably(path, "this program's", calls).ok());
+  ASSERT_TRUE(other.has_value());
+  EXPECT_TRUE(other->ok()) << other->error().text();
+  EXPECT_EQ(ReadAll(path), "this program's");
   EXPECT_EQ(ModeOf(path), 0600);
+  EXPECT_THAT(TemporaryFiles(dir.path()), IsEmpty());
 }
 
 TEST(DurableFileTest, SyncsTheDataBeforeTheRenameAndTheFolderAfterIt) {
@@ -68,8 +87,11 @@ TEST(DurableFileTest, SyncsTheDataBeforeTheRenameAndTheFolderAfterIt) {
 
   ASSERT_TRUE(ReplaceFileDurably(path, "data", calls).ok());
   const std::string real = std::filesystem::canonical(dir.path()).string();
-  EXPECT_THAT(log, ElementsAre("fsync " + real + "/accounts.json.tmp", "rename " + path + ".tmp -> " + path,
-                               "fsync " + real));
+  ASSERT_EQ(log.size(), 3u);
+  EXPECT_THAT(log[0], MatchesRegex("fsync .*/accounts\\.json\\.[A-Za-z0-9]{6}\\.tmp"));
+  const std::string tmpName = log[0].substr(log[0].find_last_of('/') + 1);
+  EXPECT_EQ(log[1], "rename " + dir / tmpName + " -> " + path);
+  EXPECT_EQ(log[2], "fsync " + real);
 }
 
 TEST(DurableFileTest, ShortWritesAreContinued) {
@@ -108,6 +130,7 @@ TEST(DurableFileTest, AFailingStepIsReportedAndTheOldFileStaysWhole) {
     EXPECT_THAT(s.error().text(), HasSubstr(tc.want));
     EXPECT_THAT(s.error().text(), HasSubstr(path));
     EXPECT_EQ(ReadAll(path), "old");
+    EXPECT_THAT(TemporaryFiles(dir.path()), IsEmpty());
   }
 }
 
@@ -119,15 +142,15 @@ TEST(DurableFileTest, FolderThatCannotBeCreatedIsAnError) {
   EXPECT_THAT(s.error().text(), HasSubstr("mkdir " + dir / "data"));
 }
 
-TEST(DurableFileTest, TemporaryPathThatCannotBeOpenedIsAnError) {
+TEST(DurableFileTest, TemporaryFileThatCannotBeCreatedIsAnError) {
   TempDir dir;
-  const std::string path = dir / "accounts.json";
-  ASSERT_TRUE(ReplaceFileDurably(path, "old").ok());
-  ASSERT_EQ(::mkdir((path + ".tmp").c_str(), 0700), 0);
+  // Short enough for the file itself, too long once the temporary name's tail is added; fails for root too.
+  const std::string path = dir / std::string(NAME_MAX - 5, 'a');
+  WriteAll(path, "old");
 
   const Status s = ReplaceFileDurably(path, "new");
   ASSERT_FALSE(s.ok());
-  EXPECT_THAT(s.error().text(), HasSubstr("open " + path + ".tmp"));
+  EXPECT_THAT(s.error().text(), HasSubstr("open " + path + "."));
   EXPECT_EQ(ReadAll(path), "old");
 }
 

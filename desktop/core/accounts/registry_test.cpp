@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <thread>
 
 #include <gmock/gmock.h>
@@ -22,6 +23,7 @@ using test_support::Exists;
 using test_support::ModeOf;
 using test_support::ReadAll;
 using test_support::TempDir;
+using test_support::TemporaryFiles;
 using test_support::WriteAll;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
@@ -289,17 +291,20 @@ TEST_F(RegistryTest, UnreadableFileIsAnError) {
 }
 
 TEST_F(RegistryTest, FailedSaveKeepsTheChangeForTheNextSave) {
-  auto reg = open();
+  bool failing = false;
+  FileCalls calls = FileCalls::System();
+  calls.fsync = [&](int fd) { return failing ? (errno = EIO, -1) : ::fsync(fd); };
+  auto reg = std::move(OpenRegistry(path_, calls)).value();
   ASSERT_TRUE(reg->Upsert(kAnn).ok());
-  ASSERT_EQ(::mkdir((path_ + ".tmp").c_str(), 0700), 0);
 
+  failing = true;
   const Status failed = reg->Upsert(kBo);
   ASSERT_FALSE(failed.ok());
-  EXPECT_THAT(failed.error().text(), HasSubstr(path_ + ".tmp"));
+  EXPECT_THAT(failed.error().text(), HasSubstr("sync " + path_));
   EXPECT_THAT(onDisk().Accounts, ElementsAre(kAnn));
   EXPECT_EQ(reg->Current(), kBo);
 
-  ASSERT_EQ(::rmdir((path_ + ".tmp").c_str()), 0);
+  failing = false;
   ASSERT_TRUE(reg->RecordSearch("u-bo", "x").ok());
   EXPECT_THAT(onDisk().Accounts, ElementsAre(kAnn, kBo));
   EXPECT_EQ(onDisk().Current, "u-bo");
@@ -323,13 +328,14 @@ TEST_F(RegistryTest, CrashBetweenWriteAndRenameLeavesTheOldFile) {
       ::testing::ExitedWithCode(3), "");
 
   EXPECT_EQ(ReadAll(path_), before);
-  EXPECT_THAT(DecodeRegistry(ReadAll(path_ + ".tmp"))->Accounts, ElementsAre(kAnn, kBo));
+  const std::vector<std::string> leftover = TemporaryFiles(dir_ / "Zem Mail");
+  ASSERT_EQ(leftover.size(), 1u);
+  EXPECT_THAT(DecodeRegistry(ReadAll(dir_ / "Zem Mail/" + leftover[0]))->Accounts, ElementsAre(kAnn, kBo));
 
   auto reopened = open();
   EXPECT_THAT(reopened->Accounts(), ElementsAre(kAnn));
   ASSERT_TRUE(reopened->Upsert(kCy).ok());
   EXPECT_THAT(onDisk().Accounts, ElementsAre(kAnn, kCy));
-  EXPECT_FALSE(Exists(path_ + ".tmp"));
 }
 
 TEST_F(RegistryTest, ConcurrentChangesAreAllKept) {
