@@ -36,7 +36,7 @@ function startProgram(file, args, env, pattern, timeoutMs = START_TIMEOUT_MS) {
       out += d;
       if (pattern.test(out)) {
         clearTimeout(timer);
-        resolvePromise({ child, output: () => out });
+        resolvePromise({ child, output: () => out, log: () => out + err });
       }
     });
     child.on("error", (e) => {
@@ -50,7 +50,7 @@ function startProgram(file, args, env, pattern, timeoutMs = START_TIMEOUT_MS) {
   });
 }
 
-function stopChild(child) {
+export function stopChild(child) {
   return new Promise((resolvePromise) => {
     if (child.exitCode !== null || child.signalCode !== null) return resolvePromise();
     child.removeAllListeners("exit");
@@ -71,47 +71,65 @@ export function parseDemoAccounts(text) {
   return accounts;
 }
 
+// The stand-in server with demo data, its database in `folder`.
+export async function startDevserver(folder, { seedBulk, seedTimeoutMs = START_TIMEOUT_MS } = {}) {
+  const bulkArgs = seedBulk ? ["--seed-bulk", `${seedBulk.email}:${seedBulk.count}`] : [];
+  const dev = await startProgram(
+    programs.devserver,
+    ["--demo", "--addr", "127.0.0.1:0", "--db", join(folder, "devserver.sqlite"), ...bulkArgs],
+    {},
+    /zem-devserver listening on (http:\/\/\S+)/,
+    seedTimeoutMs,
+  );
+  return {
+    child: dev.child,
+    devUrl: /zem-devserver listening on (http:\/\/\S+)/.exec(dev.output())[1],
+    accounts: parseDemoAccounts(dev.output()),
+    adminToken: /^admin token: (\S+)$/m.exec(dev.output())?.[1] ?? "",
+  };
+}
+
+// A serve-mode program whose data (and throwaway desktop folders) live in `folder`; no keyring answers, so
+// its tokens stay in memory. log() is everything it has printed so far, both streams.
+export async function startMail(folder, apiUrl) {
+  const mail = await startProgram(
+    programs.mail,
+    ["--serve", "--addr", "127.0.0.1:0"],
+    {
+      ZEM_MAIL_DATA_DIR: join(folder, "data"),
+      ZEM_API_URL: apiUrl,
+      ZEM_DEV_LOGIN: "",
+      XDG_DATA_HOME: join(folder, "xdg-data"),
+      XDG_CACHE_HOME: join(folder, "xdg-cache"),
+      XDG_CONFIG_HOME: join(folder, "xdg-config"),
+      DBUS_SESSION_BUS_ADDRESS: "disabled:",
+      DISPLAY: "",
+    },
+    /Zem Mail is serving at (http:\/\/\S+)/,
+  );
+  return {
+    child: mail.child,
+    appUrl: /Zem Mail is serving at (http:\/\/\S+)/.exec(mail.output())[1],
+    log: mail.log,
+  };
+}
+
 // One devserver and one serve-mode program with fresh data; stop() ends both and removes the folder.
 // seedBulk: { email, count } adds that many generated messages to a demo mailbox; the devserver seeds them before
 // it listens, so a large count needs a longer seedTimeoutMs.
 export async function startStack({ seedBulk, seedTimeoutMs = START_TIMEOUT_MS } = {}) {
   const folder = mkdtempSync(join(tmpdir(), "zem-e2e-"));
   const started = [];
-  const bulkArgs = seedBulk ? ["--seed-bulk", `${seedBulk.email}:${seedBulk.count}`] : [];
   try {
-    const dev = await startProgram(
-      programs.devserver,
-      ["--demo", "--addr", "127.0.0.1:0", "--db", join(folder, "devserver.sqlite"), ...bulkArgs],
-      {},
-      /zem-devserver listening on (http:\/\/\S+)/,
-      seedTimeoutMs,
-    );
+    const dev = await startDevserver(folder, { seedBulk, seedTimeoutMs });
     started.push(dev.child);
-    const devUrl = /zem-devserver listening on (http:\/\/\S+)/.exec(dev.output())[1];
-    const accounts = parseDemoAccounts(dev.output());
-    const adminToken = /^admin token: (\S+)$/m.exec(dev.output())?.[1] ?? "";
-    const mail = await startProgram(
-      programs.mail,
-      ["--serve", "--addr", "127.0.0.1:0"],
-      {
-        ZEM_MAIL_DATA_DIR: join(folder, "data"),
-        ZEM_API_URL: devUrl,
-        ZEM_DEV_LOGIN: "",
-        XDG_DATA_HOME: join(folder, "xdg-data"),
-        XDG_CACHE_HOME: join(folder, "xdg-cache"),
-        XDG_CONFIG_HOME: join(folder, "xdg-config"),
-        DBUS_SESSION_BUS_ADDRESS: "disabled:",
-        DISPLAY: "",
-      },
-      /Zem Mail is serving at (http:\/\/\S+)/,
-    );
+    const mail = await startMail(folder, dev.devUrl);
     started.push(mail.child);
-    const appUrl = /Zem Mail is serving at (http:\/\/\S+)/.exec(mail.output())[1];
     return {
-      devUrl,
-      appUrl,
-      accounts,
-      adminToken,
+      devUrl: dev.devUrl,
+      appUrl: mail.appUrl,
+      accounts: dev.accounts,
+      adminToken: dev.adminToken,
       async stop() {
         await Promise.all(started.map(stopChild));
         rmSync(folder, { recursive: true, force: true });
