@@ -73,4 +73,7 @@ if grep -q '"test:e2e"' desktop/frontend/package.json; then
   step "browser tests" bash -c 'cd desktop/frontend && npm run --silent test:e2e'
 fi
 
+# Faults injected between serve mode and the stand-in server, against the release programs.
+step "fault tests" bash -c 'cd desktop/frontend && node e2e/faults/run.mjs'
+
 echo "== all suites passed in $(elapsed $((SECONDS - started)))"
