@@ -1,6 +1,8 @@
 // The accounts file under programs that die while saving it, and under two programs saving it at once.
 import assert from "node:assert/strict";
 import { once } from "node:events";
+import { existsSync, watch } from "node:fs";
+import { join } from "node:path";
 import { test } from "node:test";
 import {
   assertNoSecretsLogged,
@@ -57,6 +59,19 @@ function keepSaving(program, accounts, tag) {
   };
 }
 
+// Kills the program as the nth save's temporary file appears, which is while that save writes it.
+function killDuringSave(rig, program, nth) {
+  let seen = 0;
+  return new Promise((resolve) => {
+    const watcher = watch(rig.dataFolder, (event, name) => {
+      if (!name?.endsWith(".tmp") || !existsSync(join(rig.dataFolder, name)) || ++seen < nth) return;
+      program.child.kill("SIGKILL");
+      watcher.close();
+      resolve();
+    });
+  });
+}
+
 async function signInBoth(rig, program) {
   for (const account of rig.accounts.slice(0, 2)) await signIn(rig, program, account);
   return listedAccounts(program);
@@ -69,16 +84,16 @@ test("killed while saving the accounts file, the program starts again with the s
   const accounts = await signInBoth(rig, program);
   assert.deepEqual(savedAccounts(rig), accounts);
 
-  // The kill lands after a different number of answered saves each round, so at different points of a save.
-  for (const savesBeforeKill of [1, 2, 3, 5, 8, 13, 21]) {
-    const saving = keepSaving(program, accounts, `round ${savesBeforeKill}`);
-    await saving.reached(savesBeforeKill);
+  // A different save each round, so the kill lands at different points of the program's work.
+  for (const nth of [1, 2, 3, 5, 8, 13, 21]) {
     const exited = once(program.child, "exit");
-    program.child.kill("SIGKILL");
+    const killed = killDuringSave(rig, program, nth);
+    const saving = keepSaving(program, accounts, `round ${nth}`);
+    await killed;
     await exited;
     await saving.stop();
 
-    assert.deepEqual(savedAccounts(rig), accounts, `after the kill following ${savesBeforeKill} saves`);
+    assert.deepEqual(savedAccounts(rig), accounts, `after the kill during save ${nth}`);
     program = await rig.startProgram();
     assert.deepEqual(await listedAccounts(program), accounts);
     // The tokens were in the killed program's memory only; signing in again is a save as well.
