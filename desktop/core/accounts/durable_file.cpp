@@ -1,12 +1,17 @@
 #include "core/accounts/durable_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstdlib>
+#include <optional>
 #include <system_error>
+#include <vector>
 
 namespace zem::accounts {
 namespace {
@@ -59,7 +64,8 @@ Status writeAll(const FileCalls& calls, int fd, const std::string& path, std::st
 // Creates a file of its own beside `path` (mode 0600), so that two programs saving the same file at
 // once never write into each other's temporary file; its path goes to `tmp` once it exists.
 Status writeSynced(const FileCalls& calls, const std::string& path, std::string_view data, std::string& tmp) {
-  std::string name = path + ".XXXXXX";
+  // The process ID lets a later start tell a crashed save's file from one being written right now.
+  std::string name = path + "." + std::to_string(::getpid()) + ".XXXXXX";
   name += kTemporarySuffix;
   const int fd = ::mkostemps(name.data(), static_cast<int>(kTemporarySuffix.size()), O_CLOEXEC);
   if (fd < 0) return sysError("open", name, errno);
@@ -81,7 +87,36 @@ Status syncFolder(const FileCalls& calls, const std::string& dir) {
   return status;
 }
 
+// The process that wrote `name` when it is one of `base`'s temporary files, else none.
+std::optional<pid_t> writerOf(std::string_view name, std::string_view base) {
+  if (!name.starts_with(base) || !name.ends_with(kTemporarySuffix)) return std::nullopt;
+  name.remove_prefix(base.size());
+  name.remove_suffix(kTemporarySuffix.size());
+  // What is left is ".PID.XXXXXX".
+  if (name.size() < 9 || name.front() != '.' || name[name.size() - 7] != '.') return std::nullopt;
+  const std::string_view digits = name.substr(1, name.size() - 8);
+  pid_t pid = 0;
+  const auto [end, err] = std::from_chars(digits.data(), digits.data() + digits.size(), pid);
+  if (err != std::errc() || end != digits.data() + digits.size() || pid <= 0) return std::nullopt;
+  return pid;
+}
+
 }  // namespace
+
+void RemoveAbandonedTemporaryFiles(const std::string& path) {
+  const std::string dir = parentOf(path);
+  const std::string base = path.substr(path.find_last_of('/') + 1);
+  DIR* folder = ::opendir(dir.c_str());
+  if (!folder) return;
+  std::vector<std::string> abandoned;
+  while (const dirent* entry = ::readdir(folder)) {
+    const auto pid = writerOf(entry->d_name, base);
+    // ESRCH only: a process that exists but is not ours (EPERM) may still be saving.
+    if (pid && ::kill(*pid, 0) != 0 && errno == ESRCH) abandoned.push_back(dir + "/" + entry->d_name);
+  }
+  ::closedir(folder);
+  for (const auto& file : abandoned) ::unlink(file.c_str());
+}
 
 FileCalls FileCalls::System() {
   return FileCalls{

@@ -1,7 +1,10 @@
 #include "core/accounts/durable_file.h"
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 #include <cerrno>
 #include <climits>
@@ -88,7 +91,7 @@ TEST(DurableFileTest, SyncsTheDataBeforeTheRenameAndTheFolderAfterIt) {
   ASSERT_TRUE(ReplaceFileDurably(path, "data", calls).ok());
   const std::string real = std::filesystem::canonical(dir.path()).string();
   ASSERT_EQ(log.size(), 3u);
-  EXPECT_THAT(log[0], MatchesRegex("fsync .*/accounts\\.json\\.[A-Za-z0-9]{6}\\.tmp"));
+  EXPECT_THAT(log[0], MatchesRegex("fsync .*/accounts\\.json\\.[0-9]+\\.[A-Za-z0-9]{6}\\.tmp"));
   const std::string tmpName = log[0].substr(log[0].find_last_of('/') + 1);
   EXPECT_EQ(log[1], "rename " + dir / tmpName + " -> " + path);
   EXPECT_EQ(log[2], "fsync " + real);
@@ -152,6 +155,36 @@ TEST(DurableFileTest, TemporaryFileThatCannotBeCreatedIsAnError) {
   ASSERT_FALSE(s.ok());
   EXPECT_THAT(s.error().text(), HasSubstr("open " + path + "."));
   EXPECT_EQ(ReadAll(path), "old");
+}
+
+TEST(DurableFileTest, OnlyTemporaryFilesOfEndedProcessesAreRemoved) {
+  TempDir dir;
+  const std::string path = dir / "accounts.json";
+  // A save that died before its rename, in a process that has ended since.
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    FileCalls dying = FileCalls::System();
+    dying.rename = [](const char*, const char*) -> int { _exit(0); };
+    (void)ReplaceFileDurably(path, "cut short", dying);
+    _exit(1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ASSERT_EQ(TemporaryFiles(dir.path()).size(), 1u);
+
+  std::vector<std::string> kept = {
+      "accounts.json." + std::to_string(::getpid()) + ".a1B2c3.tmp",  // a save still running
+      "other.json." + std::to_string(child) + ".a1B2c3.tmp",
+      "accounts.json.tmp",
+      "accounts.json.x.a1B2c3.tmp",
+      "accounts.json." + std::to_string(child) + ".tmp",
+  };
+  for (const auto& name : kept) WriteAll(dir / name, "x");
+  RemoveAbandonedTemporaryFiles(path);
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(TemporaryFiles(dir.path()), kept);
 }
 
 }  // namespace

@@ -54,6 +54,7 @@ Result<std::optional<std::string>> readFile(const std::string& path) {
 
 Result<std::unique_ptr<Registry>> OpenRegistry(std::string path, FileCalls calls) {
   std::unique_ptr<Registry> reg(new Registry(std::move(path), std::move(calls)));
+  RemoveAbandonedTemporaryFiles(reg->path_);
   auto contents = readFile(reg->path_);
   if (!contents.ok()) return std::move(contents).error();
   if (contents->has_value()) {

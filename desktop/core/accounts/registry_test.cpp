@@ -334,6 +334,7 @@ TEST_F(RegistryTest, CrashBetweenWriteAndRenameLeavesTheOldFile) {
 
   auto reopened = open();
   EXPECT_THAT(reopened->Accounts(), ElementsAre(kAnn));
+  EXPECT_THAT(TemporaryFiles(dir_ / "Zem Mail"), IsEmpty()) << "the dead process's file is removed";
   ASSERT_TRUE(reopened->Upsert(kCy).ok());
   EXPECT_THAT(onDisk().Accounts, ElementsAre(kAnn, kCy));
 }
