@@ -96,6 +96,7 @@ test("killed while saving the accounts file, the program starts again with the s
     assert.deepEqual(savedAccounts(rig), accounts, `after the kill during save ${nth}`);
     program = await rig.startProgram();
     assert.deepEqual(await listedAccounts(program), accounts);
+    assert.deepEqual(temporaryFiles(rig), [], "the new start removed what the killed save left");
     // The tokens were in the killed program's memory only; signing in again is a save as well.
     assert.deepEqual(await signInBoth(rig, program), accounts);
   }

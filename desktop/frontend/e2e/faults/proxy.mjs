@@ -23,7 +23,8 @@ const faults = {
   "stream-cut": (req, res) => {
     if (req.url !== "/api/events") return false;
     openStream(res, 'event: connected\ndata: {}\n\nevent: mailbox_update\ndata: {"mailbox_');
-    res.socket.destroy();
+    // Ending the socket itself, after what was written is sent, leaves the chunk and the line unfinished.
+    res.socket.end();
     return true;
   },
   "long-line": (req, res) => {
@@ -55,8 +56,6 @@ function refuseSession(req, res, { bearer, body, refused }, status) {
   json(res, 401, { error: "invalid or expired token" });
   return true;
 }
-
-export const FAULTS = Object.keys(faults);
 
 const parse = (text) => {
   try {
