@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <string>
+#include <thread>
 
 #include "bridge/operation_table.h"
 #include "bridge/service_operations.h"
@@ -53,6 +54,15 @@ int RunWindow(const CommandLine&, const std::function<void(platform::DesktopWind
     return 1;
   }
 
+  // The service starts (opening the current account's session) while the window is built and its web
+  // process starts up. The window is shown and the page served only once it has, as the main loop does both.
+  Context app;
+  std::thread starting([&service, &app] { service.ServiceStartup(app); });
+
+  // Before the window exists, so that a dark desktop's theme is loaded once, not loaded and then restyled.
+  platform::ColorSchemeWatcher scheme([](platform::ColorScheme s) { platform::ApplyToGtk(s); });
+  platform::ApplyToGtk(scheme.Current());
+
   bridge::OperationTable operations;
   bridge::AddServiceOperations(operations, service);
   std::shared_ptr<platform::DesktopWindow> window;
@@ -79,18 +89,16 @@ int RunWindow(const CommandLine&, const std::function<void(platform::DesktopWind
     if (auto launched = shell->OpenURL(uri); !launched.ok()) LogLine(launched.error().message);
   };
   auto made = platform::DesktopWindow::Create(std::move(options));
+  starting.join();
   if (!made.ok()) {
     LogLine(made.error().message);
+    app.Cancel();
+    service.ServiceShutdown();
     return 1;
   }
   window = std::move(*made);
   shell->SetWindow(window);
 
-  platform::ColorSchemeWatcher scheme([](platform::ColorScheme s) { platform::ApplyToGtk(s); });
-  platform::ApplyToGtk(scheme.Current());
-
-  Context app;
-  service.ServiceStartup(app);
   if (opened) opened(*window);
   window->Run();
   // A call waiting on a file dialog would otherwise wait for a loop that no longer runs.

@@ -184,6 +184,10 @@ ColorScheme ColorSchemeWatcher::Current() const {
 void ApplyToGtk(ColorScheme scheme) {
   GtkSettings* settings = gtk_settings_get_default();
   if (!settings) return;
+  // Setting it reloads the theme, some 50 ms, even when the value stays the same.
+  gboolean dark = FALSE;
+  g_object_get(settings, "gtk-application-prefer-dark-theme", &dark, nullptr);
+  if (static_cast<bool>(dark) == (scheme == ColorScheme::Dark)) return;
   g_object_set(settings, "gtk-application-prefer-dark-theme", scheme == ColorScheme::Dark, nullptr);
 }
 

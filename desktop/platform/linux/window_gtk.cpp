@@ -276,6 +276,9 @@ Result<std::unique_ptr<DesktopWindow>> DesktopWindow::Create(WindowOptions optio
   g_signal_connect(window, "focus-in-event", G_CALLBACK(focusIn), raw);
   g_signal_connect(window, "focus-out-event", G_CALLBACK(focusOut), raw);
   g_signal_connect(window, "destroy", G_CALLBACK(destroyed), raw);
+  // Loading starts the web process now, so it starts up while the service does. The page's first request
+  // is answered only once the main loop runs, after the service has started.
+  webkit_web_view_load_uri(impl->view, std::string(kAppStart).c_str());
   return std::unique_ptr<DesktopWindow>(new DesktopWindow(std::move(impl)));
 }
 
@@ -350,7 +353,6 @@ void DesktopWindow::BeginMoveDrag() {
 
 void DesktopWindow::Run() {
   if (!impl_->window) return;
-  webkit_web_view_load_uri(impl_->view, std::string(kAppStart).c_str());
   gtk_widget_show_all(impl_->window);
   // Closing the window on a signal lets the service shut down as after a click on the close button.
   auto close = [](gpointer data) -> gboolean {

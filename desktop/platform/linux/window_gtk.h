@@ -40,6 +40,7 @@ struct WindowOptions {
 // Focused may be called from any thread.
 class DesktopWindow {
  public:
+  // Builds the window, hidden, and starts loading the interface.
   static Result<std::unique_ptr<DesktopWindow>> Create(WindowOptions options);
   ~DesktopWindow();
   DesktopWindow(const DesktopWindow&) = delete;
