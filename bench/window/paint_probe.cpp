@@ -19,13 +19,17 @@ int report_fd = -1;
 std::string script;
 bool reported = false;
 
-void painted(WebKitUserContentManager*, WebKitJavascriptResult*, gpointer) {
+// The page sends its milestones in milliseconds since its navigation began, and the time it sent them.
+void painted(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer) {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
   if (reported) return;
   reported = true;
-  std::string line =
-      "painted " + std::to_string(static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec) + "\n";
+  const long long now_ns = static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+  JSCValue* value = webkit_javascript_result_get_js_value(result);
+  char* text = jsc_value_to_string(value);
+  std::string line = "painted " + std::to_string(now_ns) + " " + (text ? text : "") + "\n";
+  g_free(text);
   (void)!write(report_fd, line.data(), line.size());
 }
 
@@ -55,20 +59,28 @@ extern "C" G_MODULE_EXPORT void gtk_module_init(gint*, gchar***) {
   if (!fd || !ready) return;
   report_fd = std::atoi(fd);
   fcntl(report_fd, F_SETFD, FD_CLOEXEC);
-  script = std::string("(() => {\n  const ready = () => { try { return Boolean(") + ready +
-           "); } catch { return false; } };\n"
-           "  const report = () => requestAnimationFrame(() => setTimeout(() =>\n"
-           "    window.webkit.messageHandlers." +
-           kHandler +
-           ".postMessage(true), 0));\n"
-           "  if (ready()) return report();\n"
-           "  const observer = new MutationObserver(() => {\n"
-           "    if (!ready()) return;\n"
-           "    observer.disconnect();\n"
-           "    report();\n"
-           "  });\n"
-           "  observer.observe(document, { childList: true, subtree: true, attributes: true });\n"
-           "})();";
+  script =
+      std::string("(() => {\n  const ready = () => { try { return Boolean(") + ready +
+      "); } catch { return false; } };\n"
+      "  const report = () => {\n"
+      "    const ready = performance.now();\n"
+      "    requestAnimationFrame(() => setTimeout(() => {\n"
+      "      const nav = performance.getEntriesByType('navigation')[0];\n"
+      "      const at = (v) => Math.round(v || 0);\n"
+      "      window.webkit.messageHandlers." +
+      kHandler +
+      ".postMessage(`sent=${at(performance.now())} loaded=${at(nav && nav.domContentLoadedEventEnd)} ` +\n"
+      "        `ready=${at(ready)}`);\n"
+      "    }, 0));\n"
+      "  };\n"
+      "  if (ready()) return report();\n"
+      "  const observer = new MutationObserver(() => {\n"
+      "    if (!ready()) return;\n"
+      "    observer.disconnect();\n"
+      "    report();\n"
+      "  });\n"
+      "  observer.observe(document, { childList: true, subtree: true, attributes: true });\n"
+      "})();";
   // WebKit's helper processes start GTK too: they must not load the probe nor write to a descriptor of
   // theirs.
   g_unsetenv("GTK_MODULES");

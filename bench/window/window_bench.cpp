@@ -44,6 +44,11 @@ struct Subject {
 
 struct Sample {
   double paint_ms = 0;
+  // From starting the program: the page's navigation began, its scripts had run (DOMContentLoaded), and
+  // the ready element appeared.
+  double navigation_ms = 0;
+  double loaded_ms = 0;
+  double ready_ms = 0;
   std::map<std::string, double> memory_mb;  // per role, and "total"
 };
 
@@ -90,9 +95,12 @@ Result<Devserver> startDevserver(const Options& o, const std::string& work) {
   return Error::Failed("the devserver never listened");
 }
 
-// The session's own environment (display, bus), with a home and data of the run's own so each start is cold.
-std::vector<std::string> runEnvironment(const std::string& dir, const Options& o, const Subject& s,
-                                        const std::string& server) {
+// The session's own environment (display, bus), with a home of the run's own so each start is cold. The
+// data folder is the run's too, except that zem-mail keeps one across runs: the first run signs in, as a new
+// user does once, and the counted runs start signed in, as every later start does (signing in costs the
+// server's password hashing, which is no part of starting).
+std::vector<std::string> runEnvironment(const std::string& dir, const std::string& work, const Options& o,
+                                        const Subject& s, const std::string& server, bool first) {
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {
     std::string v = *e;
@@ -103,11 +111,12 @@ std::vector<std::string> runEnvironment(const std::string& dir, const Options& o
   }
   for (std::string v :
        {"HOME=" + dir, "XDG_DATA_HOME=" + dir + "/xdg-data", "XDG_CACHE_HOME=" + dir + "/xdg-cache",
-        "XDG_CONFIG_HOME=" + dir + "/xdg-config", "ZEM_MAIL_DATA_DIR=" + dir + "/data",
-        "ZEM_DEV_LOGIN=mara@zem.example:mara-demo-pass@" + server, "ZEM_API_URL=" + server,
-        "GTK_MODULES=" + o.probe, std::string("ZEM_PROBE_FD=3"), "ZEM_PROBE_READY=" + s.ready}) {
+        "XDG_CONFIG_HOME=" + dir + "/xdg-config", "ZEM_MAIL_DATA_DIR=" + work + "/" + s.name + "-data",
+        "ZEM_API_URL=" + server, "GTK_MODULES=" + o.probe, std::string("ZEM_PROBE_FD=3"),
+        "ZEM_PROBE_READY=" + s.ready}) {
     env.push_back(v);
   }
+  if (first) env.push_back("ZEM_DEV_LOGIN=mara@zem.example:mara-demo-pass@" + server);
   return env;
 }
 
@@ -115,7 +124,7 @@ Result<Sample> measure(const Options& o, const Subject& s, const std::string& wo
                        int run) {
   std::string dir = work + "/" + s.name + "-" + std::to_string(run);
   std::filesystem::create_directories(dir);
-  auto p = Spawn(s.argv, runEnvironment(dir, o, s, server), dir);
+  auto p = Spawn(s.argv, runEnvironment(dir, work, o, s, server, run == 0), dir);
   if (!p.ok()) return p.error();
   Result<std::string> line = Error::Failed("");
   do {
@@ -130,6 +139,13 @@ Result<Sample> measure(const Options& o, const Subject& s, const std::string& wo
   }
   Sample sample;
   sample.paint_ms = static_cast<double>(std::stoll(line->substr(8)) - p->started_ns) / 1e6;
+  auto milestone = [&](const std::string& key) {
+    size_t at = line->find(" " + key + "=");
+    return at == std::string::npos ? 0.0 : std::atof(line->c_str() + at + key.size() + 2);
+  };
+  sample.navigation_ms = sample.paint_ms - milestone("sent");
+  sample.loaded_ms = sample.navigation_ms + milestone("loaded");
+  sample.ready_ms = sample.navigation_ms + milestone("ready");
   std::this_thread::sleep_for(kSettle);
   for (const auto& m : TreeMemory(p->pid)) {
     double mb = static_cast<double>(m.pss_kb) / 1024.0;
@@ -178,8 +194,8 @@ int run(const Options& o) {
   std::vector<Sample> bare_samples;
   std::vector<Sample> zem_samples;
   std::string failure;
-  // The first pair warms the file cache and is not counted; the two alternate because the machine's speed
-  // drifts over minutes.
+  // The first pair warms the file cache and signs zem-mail in, and is not counted; the two alternate because
+  // the machine's speed drifts over minutes.
   for (int i = 0; i <= o.runs && failure.empty(); ++i) {
     for (const Subject* s : {&bare, &zem}) {
       auto sample = measure(o, *s, work, server->url, i);
@@ -197,10 +213,17 @@ int run(const Options& o) {
     return 0;
   }
 
-  auto paints = [](const std::vector<Sample>& v) {
+  auto paints = [](const std::vector<Sample>& v, double Sample::*field = &Sample::paint_ms) {
     std::vector<double> out;
-    for (const auto& s : v) out.push_back(s.paint_ms);
+    for (const auto& s : v) out.push_back(s.*field);
     return median(out);
+  };
+  auto steps = [&](const std::vector<Sample>& v) {
+    char text[160];
+    std::snprintf(text, sizeof text, "navigation %.0f, scripts run %.0f, ready %.0f",
+                  paints(v, &Sample::navigation_ms), paints(v, &Sample::loaded_ms),
+                  paints(v, &Sample::ready_ms));
+    return std::string(text);
   };
   auto total = [](const std::vector<Sample>& v) {
     std::vector<double> out;
@@ -214,8 +237,10 @@ int run(const Options& o) {
       o.runs);
   double bare_ms = paints(bare_samples);
   double zem_ms = paints(zem_samples);
-  std::printf("window: bare WebKitGTK window, trivial page painted: %.0f ms\n", bare_ms);
-  std::printf("window: zem-mail against the demo server, main layout painted: %.0f ms\n", zem_ms);
+  std::printf("window: bare WebKitGTK window, trivial page painted: %.0f ms (%s)\n", bare_ms,
+              steps(bare_samples).c_str());
+  std::printf("window: zem-mail against the demo server, main layout painted: %.0f ms (%s)\n", zem_ms,
+              steps(zem_samples).c_str());
   report("window: cold start ratio, zem-mail to the bare window", zem_ms / bare_ms, "x", kRatioGoal,
          zem_ms / bare_ms <= kRatioGoal);
   double bare_mb = total(bare_samples);
