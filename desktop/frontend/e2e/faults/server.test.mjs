@@ -36,8 +36,8 @@ const cases = [
       failsWith("The server sent something this version of the app can’t read.")(
         await call(program, "List", [{ kind: "inbox" }, 0, 50]),
       );
-      // The event's broken data still reaches the interface, without a mailbox.
-      assert.equal(await events.next("mail:changed"), "");
+      // The event's broken data still reaches the interface, without a mailbox; an earlier real change may come first.
+      while ((await events.next("mail:changed")) !== "");
     },
   },
   { fault: "stream-cut", during: reopensTheStream },
