@@ -1,6 +1,7 @@
 #include "devserver/server.h"
 
 #include <httplib.h>
+#include <sys/socket.h>
 
 #include <chrono>
 
@@ -14,6 +15,7 @@
 #include "devserver/schema.h"
 #include "devserver/text_util.h"
 #include "devserver/tokens.h"
+#include "devserver/worker_pool.h"
 
 namespace zem::devserver {
 
@@ -39,6 +41,14 @@ std::string bearer(const httplib::Request& req) {
   if (h.size() <= prefix.size() || h.compare(0, prefix.size(), prefix) != 0) return {};
   return h.substr(prefix.size());
 }
+
+// The library listens with a backlog of 5: of many clients connecting at once, the rest lose their
+// connection request and retry only after a second, then three, then seven. Listening again on the bound
+// socket widens the queue.
+class WideBacklogServer : public httplib::Server {
+ public:
+  bool WidenBacklog() { return ::listen(svr_sock_, SOMAXCONN) == 0; }
+};
 
 bool isLoopback(const std::string& addr) {
   return addr == "::1" || addr.rfind("127.", 0) == 0 || addr.rfind("::ffff:127.", 0) == 0;
@@ -149,7 +159,7 @@ Result<std::unique_ptr<Server>> Server::Create(ServerOptions options) {
   s->hub_ = std::make_unique<EventHub>();
   s->app_ = std::make_unique<App>(*s->db_, *s->hub_, s->options_.clock, key, s->options_.token_ttl,
                                   s->admin_token_);
-  s->http_ = std::make_unique<httplib::Server>();
+  s->http_ = std::make_unique<WideBacklogServer>();
   s->registerRoutes();
   return s;
 }
@@ -162,7 +172,7 @@ void Server::registerRoutes() {
   auto& http = *http_;
   App& app = *app_;
   int threads = options_.threads;
-  http.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
+  http.new_task_queue = [threads] { return new WorkerPool(static_cast<size_t>(threads)); };
   http.set_tcp_nodelay(true);
   http.set_payload_max_length(kMaxBody);
   http.set_error_handler(
@@ -254,6 +264,9 @@ Result<int> Server::Bind() {
                                 : (http_->bind_to_port(options_.host, options_.port) ? options_.port : -1);
   if (port <= 0) {
     return Error::Failed("cannot listen on " + options_.host + ":" + std::to_string(options_.port));
+  }
+  if (!static_cast<WideBacklogServer&>(*http_).WidenBacklog()) {
+    return Error::Failed("cannot listen on " + options_.host + ":" + std::to_string(port));
   }
   port_ = port;
   if (options_.ticker) {

@@ -30,7 +30,9 @@ struct ServerOptions {
   absl::Duration token_ttl = absl::Minutes(15);
   std::function<absl::Time()> clock;  // empty: the system clock
   bool ticker = true;                 // a background thread that fires due reminders and scheduled sends
-  int threads = 32;                   // every open event stream holds one
+  // The most workers, started as connections wait. Each open event stream and each kept-alive connection
+  // holds one: 200 clients with a stream and a connection each need 400.
+  int threads = 1024;
 };
 
 struct DemoAccount {
