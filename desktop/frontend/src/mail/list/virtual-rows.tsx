@@ -1,10 +1,11 @@
 "use client";
 
 import { useVirtualizer } from "@tanstack/react-virtual";
-import { type ReactNode, useCallback, useEffect, useMemo, useRef } from "react";
+import { type ReactNode, useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { ContextMenu, ContextMenuContent, ContextMenuTrigger } from "@/components/ui/context-menu";
 import { useLatest } from "@/hooks/use-latest";
 import type { ConversationView } from "@/lib/bridge/types";
-import { ConversationRow, type RowActions } from "./conversation-row";
+import { ConversationRow, type RowActions, RowMenuItems } from "./conversation-row";
 
 // 2.75rem at the page's 14-px rem.
 export const ROW_HEIGHT = 38.5;
@@ -73,6 +74,21 @@ export function VirtualRows({
     if (active && index >= 0) virtualizer.scrollToIndex(index, { align: "auto" });
   }, [active, index, virtualizer]);
 
+  // One context menu for the list, opened for the row that was right-clicked (a row's own handler runs before
+  // the menu's); a right click between rows opens nothing.
+  const menuTarget = useRef<ConversationView | null>(null);
+  const [menuFor, setMenuFor] = useState<ConversationView | null>(null);
+  const [menuOpen, setMenuOpen] = useState(false);
+  const onMenu = useCallback((c: ConversationView) => {
+    menuTarget.current = c;
+    setMenuFor(c);
+  }, []);
+  const onMenuOpenChange = useCallback((open: boolean) => {
+    if (open && !menuTarget.current) return;
+    if (!open) menuTarget.current = null;
+    setMenuOpen(open);
+  }, []);
+
   return (
     // Focusable, so a long list scrolls from the keyboard even where its rows hold no buttons.
     <div
@@ -81,22 +97,30 @@ export function VirtualRows({
       className="scroll-thin min-h-0 flex-1 overflow-y-auto outline-none focus-visible:ring-2 focus-visible:ring-ring/50 focus-visible:ring-inset"
     >
       <div role="grid" aria-label={label} aria-rowcount={conversations.length}>
-        <div role="rowgroup" className="relative w-full" style={{ height: virtualizer.getTotalSize() }}>
-          {virtualizer.getVirtualItems().map((item) => {
-            const c = conversations[item.index];
-            return (
-              <ConversationRow
-                key={item.key}
-                conversation={c}
-                index={item.index}
-                selected={c.id === current}
-                inboxLike={inboxLike}
-                actions={actions}
-                top={item.start}
-              />
-            );
-          })}
-        </div>
+        <ContextMenu open={menuOpen} onOpenChange={onMenuOpenChange}>
+          <ContextMenuTrigger
+            render={<div role="rowgroup" className="relative w-full" style={{ height: virtualizer.getTotalSize() }} />}
+          >
+            {virtualizer.getVirtualItems().map((item) => {
+              const c = conversations[item.index];
+              return (
+                <ConversationRow
+                  key={item.key}
+                  conversation={c}
+                  index={item.index}
+                  selected={c.id === current}
+                  inboxLike={inboxLike}
+                  actions={actions}
+                  top={item.start}
+                  onMenu={onMenu}
+                />
+              );
+            })}
+          </ContextMenuTrigger>
+          <ContextMenuContent>
+            {menuFor && <RowMenuItems conversation={menuFor} inboxLike={inboxLike} actions={actions} />}
+          </ContextMenuContent>
+        </ContextMenu>
       </div>
       <div ref={marker} aria-hidden className="h-px" />
       {footer}
