@@ -10,6 +10,11 @@ for b in build/release/bench/zem_bench_*; do
   "$b" --benchmark_counters_tabular=true
 done
 
+for b in build/release/bench/load/zem_load_*; do
+  echo "== $(basename "$b")"
+  "$b"
+done
+
 if [ -x build/release/bench/window/zem_window_bench ]; then
   echo "== desktop window"
   bench/window/window_bench.sh build/release/bench/window/zem_window_bench

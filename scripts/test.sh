@@ -69,6 +69,10 @@ if [ "$failed" -ne 0 ]; then exit 1; fi
 
 step "C++ thread tests (tsan)" ctest --preset tsan -j "$(nproc)"
 
+# From the release build: under the sanitizers they would mostly measure the sanitizers. The server's
+# run lasts its full 30 s, since what goes wrong under load shows only after connections have churned.
+step "load checks" bash -c 'build/release/bench/load/zem_load_bridge && build/release/bench/load/zem_load_devserver'
+
 if grep -q '"test:e2e"' desktop/frontend/package.json; then
   step "browser tests" bash -c 'cd desktop/frontend && npm run --silent test:e2e'
 fi
