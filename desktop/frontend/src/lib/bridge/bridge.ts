@@ -114,23 +114,32 @@ export function installWindowBehaviour(transport: WindowTransport) {
     if (!target || !target.closest(".drag") || target.closest(DRAG_EXCLUDED)) return;
     transport.startDrag();
   });
-  installDropHighlight();
+  // The window's web view shows a desktop's file drag as a list of file URIs, never as "Files".
+  installDropHighlight(true);
 }
 
 let dropHighlightInstalled = false;
 
 // Marks the drop target under dragged files; the drop itself is the shell's (window) or ignored (browser).
-export function installDropHighlight() {
+// With `uriLists`, a URI list dragged in from outside the page counts as files too.
+export function installDropHighlight(uriLists = false) {
   if (dropHighlightInstalled || typeof document === "undefined") return;
   dropHighlightInstalled = true;
   let active: HTMLElement | null = null;
+  // A link or text dragged within the page keeps its usual drop.
+  let fromPage = false;
+  document.addEventListener("dragstart", () => (fromPage = true));
+  document.addEventListener("dragend", () => (fromPage = false));
   const setActive = (el: HTMLElement | null) => {
     if (active === el) return;
     active?.classList.remove("file-drop-target-active");
     active = el;
     active?.classList.add("file-drop-target-active");
   };
-  const hasFiles = (e: DragEvent) => Array.from(e.dataTransfer?.types ?? []).includes("Files");
+  const hasFiles = (e: DragEvent) => {
+    const types = Array.from(e.dataTransfer?.types ?? []);
+    return types.includes("Files") || (uriLists && !fromPage && types.includes("text/uri-list"));
+  };
   document.addEventListener("dragover", (e) => {
     if (!hasFiles(e)) return;
     e.preventDefault();
@@ -143,5 +152,7 @@ export function installDropHighlight() {
   document.addEventListener("drop", (e) => {
     if (hasFiles(e)) e.preventDefault();
     setActive(null);
+    // The dragged element may have left the page, and its dragend with it.
+    fromPage = false;
   });
 }

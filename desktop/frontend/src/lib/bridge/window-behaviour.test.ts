@@ -2,9 +2,9 @@ import { afterEach, describe, expect, it } from "vitest";
 import { installWindowBehaviour } from "./bridge";
 import { dropTargetIdAt, WindowTransport } from "./transport";
 
-function dragEvent(type: string, target: Element, withFiles = true) {
+function dragEvent(type: string, target: Element, types = ["Files"]) {
   const e = new Event(type, { bubbles: true, cancelable: true }) as DragEvent;
-  Object.defineProperty(e, "dataTransfer", { value: { types: withFiles ? ["Files"] : ["text/plain"] } });
+  Object.defineProperty(e, "dataTransfer", { value: { types } });
   Object.defineProperty(e, "relatedTarget", { value: null });
   target.dispatchEvent(e);
   return e;
@@ -48,8 +48,30 @@ describe("window behaviour", () => {
     dragEvent("dragover", composer);
     dragEvent("drop", composer);
     expect(composer).not.toHaveClass("file-drop-target-active");
-    expect(dragEvent("dragover", composer, false).defaultPrevented).toBe(false);
+    expect(dragEvent("dragover", composer, ["text/plain"]).defaultPrevented).toBe(false);
     expect(composer).not.toHaveClass("file-drop-target-active");
+  });
+
+  it("takes a URI list from outside the page for files, and one dragged within the page for a link", () => {
+    document.body.innerHTML = `
+      <div data-file-drop-target id="composer"><textarea id="body"></textarea></div><a id="link" href="#">l</a>`;
+    const composer = document.getElementById("composer")!;
+    const body = document.getElementById("body")!;
+    const desktop = ["text/uri-list", "text/html"];
+    expect(dragEvent("dragover", body, desktop).defaultPrevented).toBe(true);
+    expect(composer).toHaveClass("file-drop-target-active");
+    // Left to the page, the drop would type the first URI into the message.
+    expect(dragEvent("drop", body, desktop).defaultPrevented).toBe(true);
+    expect(composer).not.toHaveClass("file-drop-target-active");
+
+    const link = document.getElementById("link")!;
+    dragEvent("dragstart", link, desktop);
+    expect(dragEvent("dragover", body, desktop).defaultPrevented).toBe(false);
+    expect(composer).not.toHaveClass("file-drop-target-active");
+    expect(dragEvent("drop", body, desktop).defaultPrevented).toBe(false);
+    dragEvent("dragend", link, desktop);
+    expect(dragEvent("dragover", body, desktop).defaultPrevented).toBe(true);
+    dragEvent("drop", body, desktop);
   });
 
   it("names the drop target at a window point", () => {
