@@ -12,7 +12,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsecret-1-dev libnotify-dev libglib2.0-dev libgtk-3-dev libwebkit2gtk-4.1-dev
   tzdata dbus dbus-x11 gnome-keyring libsecret-tools
-  xvfb xauth dunst python3-gi
+  xvfb xauth dunst python3-gi libxtst-dev
   nodejs npm chromium-headless-shell
 )
 

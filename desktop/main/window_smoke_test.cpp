@@ -4,12 +4,20 @@
 #include <webkit2/webkit2.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <gmock/gmock.h>
+#include <nlohmann/json.hpp>
 
 #include "main/window_mode.h"
+
+// Last: Xlib's macros (None, Status, Bool…) would break the headers above.
+#include <X11/extensions/XTest.h>
+#include <gdk/gdkx.h>
 
 namespace zem::app {
 namespace {
@@ -18,6 +26,94 @@ std::string env(const char* name) {
   const char* v = std::getenv(name);
   return v ? v : "";
 }
+
+// A window of the test's own that offers files as a file manager does: a drag from it carries their
+// file:// URIs as text/uri-list. It sits in the screen's top-left corner, where the main window is not.
+class FileDragSource {
+ public:
+  static constexpr int kSize = 120;
+
+  explicit FileDragSource(std::vector<std::string> uris) : uris_(std::move(uris)) {
+    window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_title(GTK_WINDOW(window_), "Files");
+    gtk_window_set_default_size(GTK_WINDOW(window_), kSize, kSize);
+    gtk_window_move(GTK_WINDOW(window_), 0, 0);
+    GtkWidget* area = gtk_event_box_new();
+    gtk_container_add(GTK_CONTAINER(window_), area);
+    GtkTargetEntry uri_list = {const_cast<gchar*>("text/uri-list"), 0, 0};
+    gtk_drag_source_set(area, GDK_BUTTON1_MASK, &uri_list, 1, GDK_ACTION_COPY);
+    g_signal_connect(area, "drag-begin", G_CALLBACK(+[](GtkWidget*, GdkDragContext*, gpointer self) {
+                       static_cast<FileDragSource*>(self)->begun_ = true;
+                     }),
+                     this);
+    g_signal_connect(area, "drag-data-get",
+                     G_CALLBACK(+[](GtkWidget*, GdkDragContext*, GtkSelectionData* data, guint, guint,
+                                    gpointer self) { static_cast<FileDragSource*>(self)->offer(data); }),
+                     this);
+    g_signal_connect(area, "drag-end", G_CALLBACK(+[](GtkWidget*, GdkDragContext*, gpointer self) {
+                       static_cast<FileDragSource*>(self)->ended_ = true;
+                     }),
+                     this);
+    gtk_widget_show_all(window_);
+  }
+  ~FileDragSource() { gtk_widget_destroy(window_); }
+  FileDragSource(const FileDragSource&) = delete;
+  FileDragSource& operator=(const FileDragSource&) = delete;
+
+  // Mapped on the server, so that the pointer's press reaches it.
+  bool Shown() const {
+    GdkWindow* w = gtk_widget_get_window(window_);
+    return w && !(gdk_window_get_state(w) & GDK_WINDOW_STATE_WITHDRAWN);
+  }
+  GdkRectangle Frame() const {
+    GdkRectangle r = {};
+    gdk_window_get_frame_extents(gtk_widget_get_window(window_), &r);
+    return r;
+  }
+  bool Begun() const { return begun_; }
+  bool Ended() const { return ended_; }
+
+ private:
+  void offer(GtkSelectionData* data) {
+    std::vector<gchar*> list;
+    for (auto& u : uris_) list.push_back(u.data());
+    list.push_back(nullptr);
+    gtk_selection_data_set_uris(data, list.data());
+  }
+
+  std::vector<std::string> uris_;
+  GtkWidget* window_ = nullptr;
+  bool begun_ = false;
+  bool ended_ = false;
+};
+
+// The display's one pointer, moved and pressed through XTest as a hand on a mouse would: the X server
+// sees real input, so grabs and drags behave as they do for a user.
+class Pointer {
+ public:
+  Pointer() {
+    GdkDisplay* d = gdk_display_get_default();
+    if (!GDK_IS_X11_DISPLAY(d)) return;
+    display_ = GDK_DISPLAY_XDISPLAY(d);
+    int event = 0;
+    int error = 0;
+    int major = 0;
+    int minor = 0;
+    if (!XTestQueryExtension(display_, &event, &error, &major, &minor)) display_ = nullptr;
+  }
+  bool Usable() const { return display_ != nullptr; }
+  void MoveTo(int x, int y) {
+    XTestFakeMotionEvent(display_, -1, x, y, CurrentTime);
+    XFlush(display_);
+  }
+  void Button(bool down) {
+    XTestFakeButtonEvent(display_, 1, down, CurrentTime);
+    XFlush(display_);
+  }
+
+ private:
+  Display* display_ = nullptr;
+};
 
 // Drives the window through its checks one step at a time on GTK's loop. A step that waits for the
 // page asks again every 100 ms, up to a limit far above what any of them needs.
@@ -50,13 +146,23 @@ class SmokeRun {
         },
         held, [](gpointer data) { delete static_cast<Step*>(data); });
   }
-  // Asks the page until `body` answers "true".
-  void waitFor(const std::string& what, const std::string& body, Step then, int tries = 600) {
-    window_.Ask(body, [this, what, body, then, tries](Result<std::string> r) {
+  // Asks the page until `body` answers "true"; `retry` runs before each new question.
+  void waitFor(const std::string& what, const std::string& body, Step then, Step retry = {},
+               int tries = 600) {
+    window_.Ask(body, [this, what, body, then, retry, tries](Result<std::string> r) {
       if (r.ok() && *r == "true") return then();
       if (tries == 0) return fail("the page never showed " + what + (r.ok() ? "" : ": " + r.error().message));
-      later([this, what, body, then, tries] { waitFor(what, body, then, tries - 1); });
+      later([this, what, body, then, retry, tries] {
+        if (retry) retry();
+        waitFor(what, body, then, retry, tries - 1);
+      });
     });
+  }
+  // The same for state outside the page.
+  void until(const std::string& what, std::function<bool()> check, Step then, int tries = 600) {
+    if (check()) return then();
+    if (tries == 0) return fail("never saw " + what);
+    later([this, what, check, then, tries] { until(what, check, then, tries - 1); });
   }
 
   void next() {
@@ -116,10 +222,127 @@ class SmokeRun {
       // The page is still there and still answers after the refusal: the bridge replies to it.
       later(
           [this] {
-            waitFor("its own address", "return location.origin === 'zem://app';", [this] { done(); });
+            waitFor("its own address", "return location.origin === 'zem://app';", [this] { dropFiles(); });
           },
           1000);
     });
+  }
+
+  // Two files and a folder dragged from another window onto the composer, with the real pointer.
+  void dropFiles() {
+    if (!pointer_.Usable()) return fail("the display offers no XTest to move the pointer with");
+    std::string dir = env("HOME") + "/to-drop";
+    std::filesystem::create_directories(dir + "/minutes");
+    std::ofstream(dir + "/meeting notes.txt") << "Agenda for Thursday\n";
+    std::ofstream(dir + "/budget.csv") << "item,cost\nroom,120\n";
+    std::vector<std::string> uris;
+    for (const char* name : {"meeting notes.txt", "minutes", "budget.csv"}) {
+      gchar* uri = g_filename_to_uri((dir + "/" + name).c_str(), nullptr, nullptr);
+      uris.emplace_back(uri);
+      g_free(uri);
+    }
+    source_ = std::make_unique<FileDragSource>(std::move(uris));
+    // The application menu's word, as the page's own "c" would.
+    window_.Ask("window.__zemBridge.event('menu', 'compose'); return true;", [this](Result<std::string> r) {
+      if (!r.ok()) return fail("the page did not take the menu's word: " + r.error().message);
+      waitFor("the composer, settled",
+              "const t = document.querySelector('[role=dialog][data-file-drop-target]');"
+              "return !!t && t.id !== '' && !t.hasAttribute('data-starting-style') &&"
+              " t.getAnimations().length === 0;",
+              [this] { aim(); });
+    });
+  }
+
+  // The screen point over the composer, checked with the page's own lookup of a drop point.
+  void aim() {
+    window_.Ask(
+        "const t = document.querySelector('[role=dialog][data-file-drop-target]');"
+        "const r = t.getBoundingClientRect();"
+        "const x = Math.round(r.left + r.width / 2), y = Math.round(r.top + r.height / 2);"
+        "return window.__zemBridge.dropTargetAt(x, y) === t.id ? {id: t.id, x, y} : null;",
+        [this](Result<std::string> r) {
+          auto at = nlohmann::json::parse(r.ok() ? *r : "", nullptr, false);
+          if (!at.is_object()) return fail("the composer's middle is not its drop target");
+          target_id_ = at.value("id", "");
+          int x = 0;
+          int y = 0;
+          gtk_widget_translate_coordinates(GTK_WIDGET(view()), GTK_WIDGET(gtk()), at.value("x", 0),
+                                           at.value("y", 0), &x, &y);
+          int ox = 0;
+          int oy = 0;
+          gdk_window_get_origin(gtk_widget_get_window(GTK_WIDGET(gtk())), &ox, &oy);
+          target_x_ = ox + x;
+          target_y_ = oy + y;
+          until(
+              "the file window on screen", [this] { return source_->Shown(); }, [this] { pickUp(); });
+        });
+  }
+
+  void pickUp() {
+    GdkRectangle from = source_->Frame();
+    GdkRectangle main = {};
+    gdk_window_get_frame_extents(gtk_widget_get_window(GTK_WIDGET(gtk())), &main);
+    if (gdk_rectangle_intersect(&from, &main, nullptr))
+      return fail("the file window lies over the main window");
+    int x = from.x + from.width / 2;
+    int y = from.y + from.height / 2;
+    pointer_.MoveTo(x, y);
+    pointer_.Button(true);
+    // Past GTK's drag threshold; each further look moves on a little, as a hand would.
+    auto step = std::make_shared<int>(0);
+    until(
+        "the drag begin",
+        [this, x, y, step] {
+          if (source_->Begun()) return true;
+          ++*step;
+          pointer_.MoveTo(x + 10 + *step % 5, y + 10);
+          return false;
+        },
+        [this] { carry(); });
+  }
+
+  void carry() {
+    pointer_.MoveTo(target_x_, target_y_);
+    auto step = std::make_shared<int>(0);
+    waitFor(
+        "the composer marked as the drop target",
+        "const on = document.querySelectorAll('.file-drop-target-active');"
+        "return on.length === 1 && on[0].id === '" +
+            target_id_ + "';",
+        [this] { drop(); }, [this, step] { pointer_.MoveTo(target_x_ + ++*step % 2, target_y_); });
+  }
+
+  void drop() {
+    pointer_.Button(false);
+    waitFor("the two dropped files as the composer's attachments",
+            "const list = document.querySelector('[role=dialog] [aria-label=\"Attachments and times\"]');"
+            "if (!list) return false;"
+            "const chips = [...list.querySelectorAll('li')].map((li) => li.textContent);"
+            "return chips.length === 2 && chips[0].startsWith('meeting notes.txt') &&"
+            " chips[1].startsWith('budget.csv');",
+            [this] { dropped(); });
+  }
+
+  // One drop raises one event, and the page leaves the drop to the window: its own default would type
+  // the first URI into the message.
+  void dropped() {
+    window_.Ask(
+        "return [window.smokeHeard.filter((n) => n === 'attachments:dropped').length,"
+        " document.querySelector('[role=dialog] textarea[aria-label=\"Message\"]').value];",
+        [this](Result<std::string> r) {
+          EXPECT_EQ(r.ok() ? *r : r.error().message, R"([1,""])");
+          waitFor("the drop target without its mark",
+                  "return document.querySelector('.file-drop-target-active') === null;", [this] { ended(); });
+        });
+  }
+
+  void ended() {
+    until(
+        "the drag's end at its source", [this] { return source_->Ended(); },
+        [this] {
+          source_.reset();
+          done();
+        });
   }
 
   void done() {
@@ -130,6 +353,11 @@ class SmokeRun {
   platform::DesktopWindow& window_;
   int width_ = 0;
   int height_ = 0;
+  Pointer pointer_;
+  std::unique_ptr<FileDragSource> source_;
+  std::string target_id_;
+  int target_x_ = 0;
+  int target_y_ = 0;
 };
 
 TEST(WindowSmokeTest, TheRealWindowAgainstTheDevserver) {
