@@ -69,7 +69,8 @@ export interface Timed {
 }
 
 export function onDay(event: Timed, day: Date): boolean {
-  const start = startOfDay(day).getTime();
-  const end = addDays(startOfDay(day), 1).getTime();
-  return Date.parse(event.start_at) < end && Date.parse(event.end_at) > start;
+  const start = startOfDay(day);
+  // The next day's own start: where a zone skips midnight, a day begins at 1:00 and the next one still at 0:00.
+  const end = new Date(start.getFullYear(), start.getMonth(), start.getDate() + 1).getTime();
+  return Date.parse(event.start_at) < end && Date.parse(event.end_at) > start.getTime();
 }
