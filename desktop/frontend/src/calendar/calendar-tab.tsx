@@ -1,16 +1,16 @@
 "use client";
 
-import { ChevronLeft, ChevronRight, Plus } from "lucide-react";
+import { Plus } from "lucide-react";
 import { useCallback, useEffect, useMemo, useState } from "react";
 import { Button } from "@/components/ui/button";
-import { IconButton } from "@/components/ui/icon-button";
-import { Tooltip } from "@/components/ui/tooltip";
+import { useLatest } from "@/hooks/use-latest";
 import { useShortcuts } from "@/hooks/use-shortcuts";
 import type { CalendarEvent } from "@/lib/bridge/generated";
-import { moveSelected, onDay, type Span, SPANS, spanTooltip, visibleDays } from "@/lib/calendar/days";
+import { dayIndex } from "@/lib/calendar/day-index";
+import { moveSelected, type Span, visibleDays } from "@/lib/calendar/days";
 import { type Command, useCommands } from "@/lib/commands";
 import { startOfDay } from "@/lib/format";
-import { cn } from "@/lib/utils";
+import { CalendarHeader } from "./calendar-header";
 import { EventDetails } from "./event-details";
 import { EventEditor } from "./event-editor";
 import { MonthPicker } from "./month-picker";
@@ -31,9 +31,15 @@ export function CalendarTab() {
   const [editing, setEditing] = useState<Editing | null>(null);
   const days = useMemo(() => visibleDays(selected, span), [selected, span]);
   const { events, error } = useCalendarEvents(days, refresh);
-  const today = startOfDay(new Date());
+  const todayTime = startOfDay(new Date()).getTime();
+  const today = useMemo(() => new Date(todayTime), [todayTime]);
+  // Reads the span when used, so the header's buttons keep one handler across span switches.
+  const spanNow = useLatest(span);
 
-  const move = useCallback((direction: 1 | -1) => setSelected((day) => moveSelected(day, span, direction)), [span]);
+  const move = useCallback(
+    (direction: 1 | -1) => setSelected((day) => moveSelected(day, spanNow.current, direction)),
+    [spanNow],
+  );
   const goToday = useCallback(() => setSelected(startOfDay(new Date())), []);
   const newEvent = useCallback(() => setEditing({ kind: "new", day: selected }), [selected]);
   const changed = useCallback(() => setRefresh((n) => n + 1), []);
@@ -93,7 +99,7 @@ export function CalendarTab() {
   );
   useCommands(commands);
 
-  const hasEvents = useCallback((day: Date) => events.some((e) => onDay(e, day)), [events]);
+  const hasEvents = useCallback((day: Date) => dayIndex(events).has(day), [events]);
 
   return (
     <div className="flex h-full">
@@ -108,42 +114,14 @@ export function CalendarTab() {
         </div>
       </aside>
       <section className="flex min-w-0 flex-1 flex-col" aria-label="Calendar">
-        <header className="drag flex h-[52px] shrink-0 items-center gap-2 px-4">
-          <h1 className="text-[15px] font-semibold">{monthTitle.format(days[0])}</h1>
-          <div className="no-drag flex items-center gap-1">
-            <IconButton label="Back" hint="←" onClick={() => move(-1)}>
-              <ChevronLeft />
-            </IconButton>
-            <IconButton label="Forward" hint="→" onClick={() => move(1)}>
-              <ChevronRight />
-            </IconButton>
-            <Button variant="outline" size="sm" onClick={goToday}>
-              Today
-            </Button>
-          </div>
-          {error && (
-            <span role="alert" className="truncate text-[12.5px] text-destructive">
-              {error}
-            </span>
-          )}
-          <div className="no-drag ml-auto flex rounded-md bg-secondary p-0.5" role="group" aria-label="Span">
-            {SPANS.map((s) => (
-              <Tooltip key={s.days} content={spanTooltip(s)}>
-                <button
-                  type="button"
-                  aria-pressed={span === s.days}
-                  onClick={() => setSpan(s.days)}
-                  className={cn(
-                    "h-7 rounded px-2.5 text-[12.5px] text-muted-text outline-none focus-visible:ring-2 focus-visible:ring-ring/50",
-                    span === s.days && "bg-background font-medium text-foreground shadow-sm",
-                  )}
-                >
-                  {s.label}
-                </button>
-              </Tooltip>
-            ))}
-          </div>
-        </header>
+        <CalendarHeader
+          title={monthTitle.format(days[0])}
+          error={error}
+          span={span}
+          onMove={move}
+          onToday={goToday}
+          onSpan={setSpan}
+        />
         <TimeGrid days={days} events={events} onOpen={setDetails} />
       </section>
       {details && (

@@ -1,7 +1,7 @@
 "use client";
 
 import { ChevronLeft, ChevronRight } from "lucide-react";
-import { useMemo, useState } from "react";
+import { memo, useCallback, useMemo, useState } from "react";
 import { IconButton } from "@/components/ui/icon-button";
 import { monthGrid, sameDay } from "@/lib/calendar/days";
 import { cn } from "@/lib/utils";
@@ -23,17 +23,25 @@ export interface MonthPickerProps {
   onSelect: (day: Date) => void;
 }
 
-export function MonthPicker({ selected, visible, today, hasEvents, onSelect }: MonthPickerProps) {
+// Rendered again when the span, the selection or the loaded events change; its paging buttons only when the
+// month does.
+export const MonthPicker = memo(function MonthPicker({
+  selected,
+  visible,
+  today,
+  hasEvents,
+  onSelect,
+}: MonthPickerProps) {
   // The shown month follows the selected day but pages on its own until the next choice.
-  const selectedMonth = new Date(selected.getFullYear(), selected.getMonth(), 1);
   const [paged, setPaged] = useState<Date | null>(null);
   const [shownFor, setShownFor] = useState(selected.getTime());
   if (shownFor !== selected.getTime()) {
     setShownFor(selected.getTime());
     setPaged(null);
   }
-  const month = paged ?? selectedMonth;
-  const page = (by: number) => setPaged(new Date(month.getFullYear(), month.getMonth() + by, 1));
+  const monthTime = (paged ?? new Date(selected.getFullYear(), selected.getMonth(), 1)).getTime();
+  const month = useMemo(() => new Date(monthTime), [monthTime]);
+  const page = useCallback((by: number) => setPaged(new Date(month.getFullYear(), month.getMonth() + by, 1)), [month]);
   const grid = useMemo(() => monthGrid(month), [month]);
   const weekdays = grid.slice(0, 7);
   const band = visible.length > 1;
@@ -41,17 +49,7 @@ export function MonthPicker({ selected, visible, today, hasEvents, onSelect }: M
 
   return (
     <div className="px-3" aria-label="Month">
-      <div className="flex items-center justify-between pb-1">
-        <span className="pl-1 text-[13px] font-semibold">{monthTitle.format(month)}</span>
-        <div className="flex">
-          <IconButton label="Previous month" onClick={() => page(-1)}>
-            <ChevronLeft />
-          </IconButton>
-          <IconButton label="Next month" onClick={() => page(1)}>
-            <ChevronRight />
-          </IconButton>
-        </div>
-      </div>
+      <MonthHeading month={month} onPage={page} />
       <div className="grid grid-cols-7 text-center text-[11px] text-muted-text" aria-hidden>
         {weekdays.map((d) => (
           <span key={d.getDay()} className="py-1">
@@ -99,4 +97,20 @@ export function MonthPicker({ selected, visible, today, hasEvents, onSelect }: M
       </div>
     </div>
   );
-}
+});
+
+const MonthHeading = memo(function MonthHeading({ month, onPage }: { month: Date; onPage: (by: number) => void }) {
+  return (
+    <div className="flex items-center justify-between pb-1">
+      <span className="pl-1 text-[13px] font-semibold">{monthTitle.format(month)}</span>
+      <div className="flex">
+        <IconButton label="Previous month" onClick={() => onPage(-1)}>
+          <ChevronLeft />
+        </IconButton>
+        <IconButton label="Next month" onClick={() => onPage(1)}>
+          <ChevronRight />
+        </IconButton>
+      </div>
+    </div>
+  );
+});
