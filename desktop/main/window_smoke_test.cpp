@@ -298,18 +298,31 @@ class SmokeRun {
           pointer_.MoveTo(x + 10 + *step % 5, y + 10);
           return false;
         },
-        [this] { carry(); });
+        [this] { carry([this] { leave(); }); });
   }
 
-  void carry() {
+  // Over the composer until the page marks it.
+  void carry(Step then) {
     pointer_.MoveTo(target_x_, target_y_);
     auto step = std::make_shared<int>(0);
+    waitFor("the composer marked as the drop target",
+            "const on = document.querySelectorAll('.file-drop-target-active');"
+            "return on.length === 1 && on[0].id === '" +
+                target_id_ + "';",
+            then, [this, step] { pointer_.MoveTo(target_x_ + ++*step % 2, target_y_); });
+  }
+
+  // Out of the window and back: the mark follows the files.
+  void leave() {
+    GdkRectangle away = source_->Frame();
+    int x = away.x + away.width / 2;
+    int y = away.y + away.height / 2;
+    pointer_.MoveTo(x, y);
+    auto step = std::make_shared<int>(0);
     waitFor(
-        "the composer marked as the drop target",
-        "const on = document.querySelectorAll('.file-drop-target-active');"
-        "return on.length === 1 && on[0].id === '" +
-            target_id_ + "';",
-        [this] { drop(); }, [this, step] { pointer_.MoveTo(target_x_ + ++*step % 2, target_y_); });
+        "the mark gone with the files out of the window",
+        "return document.querySelector('.file-drop-target-active') === null;",
+        [this] { carry([this] { drop(); }); }, [this, x, y, step] { pointer_.MoveTo(x + ++*step % 2, y); });
   }
 
   void drop() {
