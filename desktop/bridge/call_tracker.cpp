@@ -1,5 +1,6 @@
 #include "bridge/call_tracker.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -21,6 +22,8 @@ std::unique_ptr<CallTracker::Scope> CallTracker::Begin(std::string id, const Con
   std::lock_guard lock(mu_);
   if (auto early = early_.find(id); early != early_.end()) {
     early_.erase(early);
+    // Left in the order, it would count against the bound and push out cancels still waiting.
+    early_order_.erase(std::find(early_order_.begin(), early_order_.end(), id));
     ctx.Cancel();
   }
   scope->it_ = calls_.emplace(std::move(id), ctx);

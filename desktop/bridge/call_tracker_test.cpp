@@ -56,5 +56,16 @@ TEST(CallTrackerTest, EarlyCancelsAreBounded) {
   EXPECT_TRUE(tracker.Begin("id999", Context::Background())->context().Done());
 }
 
+TEST(CallTrackerTest, AnEarlyCancelIsKeptWhileOthersAreClaimedByTheirCalls) {
+  CallTracker tracker;
+  tracker.Cancel("waiting");
+  for (int i = 0; i < 1000; ++i) {
+    std::string id = "claimed" + std::to_string(i);
+    tracker.Cancel(id);
+    EXPECT_TRUE(tracker.Begin(id, Context::Background())->context().Done());
+  }
+  EXPECT_TRUE(tracker.Begin("waiting", Context::Background())->context().Done());
+}
+
 }  // namespace
 }  // namespace zem::bridge
