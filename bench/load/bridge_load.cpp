@@ -31,11 +31,12 @@ namespace {
 using zem::Context;
 using zem::bridge::JSON;
 
-// What the allocator keeps after malloc_trim once calls have run on many threads: each of its arenas (up to
-// eight per core) holds on to its heap's first pages, about 2-2.7 MiB here over 20 rounds, not growing.
-constexpr double kToleranceMiB = 4.0;
-// Growth from the first round's figure to the last's; what a leak of a few hundred bytes a call would add.
-constexpr double kGrowthMiB = 1.5;
+// What the allocator keeps after malloc_trim once calls have run on many threads: malloc_trim hands back
+// the free pages inside each arena but not the top of the per-thread arenas (up to eight per core). Here
+// that settles at 2-3.4 MiB above idle within a few rounds and stays there over 40.
+constexpr double kToleranceMiB = 5.0;
+// Growth from the first round's figure to the last's: 18,000 calls leaking 120 bytes each would pass it.
+constexpr double kGrowthMiB = 2.0;
 // A bound against hanging when an answer never comes; reaching it fails the run.
 constexpr auto kAnswerLimit = std::chrono::seconds(60);
 
@@ -251,7 +252,7 @@ void racing(zem::app::WindowBridge& bridge, SlowService& service, int n, int rou
 }  // namespace
 
 int main(int argc, char** argv) {
-  int calls = 1000, rounds = 5;
+  int calls = 1000, rounds = 10;
   for (int i = 1; i + 1 < argc; i += 2) {
     std::string flag = argv[i];
     int value = std::atoi(argv[i + 1]);
