@@ -76,7 +76,9 @@ struct ColorSchemeWatcher::Impl {
   GSettings* settings = nullptr;
   GDBusConnection* bus = nullptr;
   guint subscription = 0;
+  GCancellable* asking = nullptr;
   std::optional<ColorScheme> portal;
+  bool portal_changed = false;
   ColorScheme current = ColorScheme::Light;
 
   ColorScheme read() const {
@@ -104,28 +106,37 @@ struct ColorSchemeWatcher::Impl {
     if (g_strcmp0(ns, kAppearance) == 0 && g_strcmp0(key, "color-scheme") == 0) {
       auto number = PortalNumber(value);
       self->portal = number ? SchemeFromPortal(*number) : std::nullopt;
+      self->portal_changed = true;
       self->update();
     }
     g_variant_unref(value);
   }
 
-  // Listens first, so a change between the answer and the subscription is not lost.
+  // Listens first, so a change between the answer and the subscription is not lost. The answer is not waited
+  // for: without a portal on the bus, asking costs some 30 ms of start-up, and the settings decide meanwhile.
   void watchPortal(GDBusConnection* connection) {
     bus = G_DBUS_CONNECTION(g_object_ref(connection));
     subscription = g_dbus_connection_signal_subscribe(bus, kPortalName, kPortalSettings, "SettingChanged",
                                                       kPortalPath, kAppearance, G_DBUS_SIGNAL_FLAGS_NONE,
                                                       &Impl::onPortalChanged, this, nullptr);
-    // A short wait: without a portal the settings below decide, and start-up should not hang on it.
-    GVariant* reply =
-        g_dbus_connection_call_sync(bus, kPortalName, kPortalPath, kPortalSettings, "Read",
-                                    g_variant_new("(ss)", kAppearance, "color-scheme"), G_VARIANT_TYPE("(v)"),
-                                    G_DBUS_CALL_FLAGS_NONE, 1000, nullptr, nullptr);
+    asking = g_cancellable_new();
+    g_dbus_connection_call(bus, kPortalName, kPortalPath, kPortalSettings, "Read",
+                           g_variant_new("(ss)", kAppearance, "color-scheme"), G_VARIANT_TYPE("(v)"),
+                           G_DBUS_CALL_FLAGS_NONE, 1000, asking, &Impl::onPortalRead, this);
+  }
+
+  // Once the watcher is gone the call was cancelled, and a cancelled call's answer is an error.
+  static void onPortalRead(GObject* source, GAsyncResult* result, gpointer data) {
+    GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr);
     if (!reply) return;
+    auto* self = static_cast<Impl*>(data);
     GVariant* value = g_variant_get_child_value(reply, 0);
     auto number = PortalNumber(value);
     g_variant_unref(value);
     g_variant_unref(reply);
-    if (number) portal = SchemeFromPortal(*number);
+    // A change announced while the question was on its way is newer than this answer.
+    if (number && !self->portal_changed) self->portal = SchemeFromPortal(*number);
+    self->update();
   }
 };
 
@@ -167,6 +178,10 @@ ColorSchemeWatcher::ColorSchemeWatcher(Changed changed, GSettings* settings, GDB
 }
 
 ColorSchemeWatcher::~ColorSchemeWatcher() {
+  if (impl_->asking) {
+    g_cancellable_cancel(impl_->asking);
+    g_object_unref(impl_->asking);
+  }
   if (impl_->bus) {
     g_dbus_connection_signal_unsubscribe(impl_->bus, impl_->subscription);
     g_object_unref(impl_->bus);

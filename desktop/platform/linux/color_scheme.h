@@ -23,7 +23,8 @@ std::optional<ColorScheme> SchemeFromPortal(uint32_t color_scheme);
 // Follows the desktop's colour scheme: the desktop portal's appearance preference when it states
 // one (desktops other than GNOME set it too), else the org.gnome.desktop.interface settings. With
 // neither the scheme stays light. Create and destroy it on the thread whose main context runs (GTK's):
-// changes are reported there, only when the scheme flips.
+// changes are reported there, only when the scheme flips. The portal is asked without waiting, so until
+// its answer arrives the settings decide, and the answer is reported like any change.
 class ColorSchemeWatcher {
  public:
   using Changed = std::function<void(ColorScheme)>;

@@ -226,14 +226,25 @@ TEST_F(ColorSchemeWatcherTest, ThePortalsPreferenceWinsAndIsFollowed) {
   FakePortal portal(address, 2, false);
   ASSERT_TRUE(portal.ok());
 
+  {
+    // Gone before the portal answers: the answer reaches nothing.
+    int calls = 0;
+    {
+      ColorSchemeWatcher gone([&](ColorScheme) { ++calls; }, settings, bus);
+    }
+    for (int i = 0; i < 20; ++i) {
+      settle();
+      g_usleep(10000);
+    }
+    EXPECT_EQ(calls, 0);
+  }
+
   for (bool double_wrapped : {false, true}) {
     SCOPED_TRACE(double_wrapped ? "an older portal" : "a current portal");
     g_settings_set_string(settings, "gtk-theme", "Adwaita-dark");
     portal.Reset(2, double_wrapped);  // prefer light, over the dark theme
     std::vector<ColorScheme> seen;
     ColorSchemeWatcher watcher([&](ColorScheme s) { seen.push_back(s); }, settings, bus);
-    EXPECT_EQ(watcher.Current(), ColorScheme::Light);
-
     auto waitForReports = [&](size_t n) {
       for (int i = 0; i < 3000 && seen.size() < n; ++i) {
         settle();
@@ -241,13 +252,18 @@ TEST_F(ColorSchemeWatcherTest, ThePortalsPreferenceWinsAndIsFollowed) {
       }
       return seen.size() >= n;
     };
-    portal.Set(1);
+    // The theme decides until the portal's answer arrives.
+    EXPECT_EQ(watcher.Current(), ColorScheme::Dark);
     ASSERT_TRUE(waitForReports(1));
+    EXPECT_EQ(watcher.Current(), ColorScheme::Light);
+
+    portal.Set(1);
+    ASSERT_TRUE(waitForReports(2));
     // Without a preference the settings decide again: still dark, from the theme.
     portal.Set(0);
     g_settings_set_string(settings, "gtk-theme", "Adwaita");
-    ASSERT_TRUE(waitForReports(2));
-    EXPECT_THAT(seen, ElementsAre(ColorScheme::Dark, ColorScheme::Light));
+    ASSERT_TRUE(waitForReports(3));
+    EXPECT_THAT(seen, ElementsAre(ColorScheme::Light, ColorScheme::Dark, ColorScheme::Light));
   }
   g_object_unref(bus);
 }
