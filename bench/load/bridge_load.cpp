@@ -178,6 +178,7 @@ void inParallel(int n, int threads, F fn) {
 }
 
 struct Round {
+  int idle_threads = 0;
   double peak_mib = 0;
   int cancelled = 0;
   std::vector<std::string> failures;
@@ -185,6 +186,8 @@ struct Round {
 
 void expectOnce(Answers& answers, int n, const std::string& what, Round& round,
                 const std::function<bool(int, const std::string&)>& acceptable) {
+  // Once the calls' threads are gone no answer can still come, a second one included.
+  if (!waitThreads(round.idle_threads)) round.failures.push_back(what + ": the calls' threads did not end");
   auto counts = answers.counts();
   auto text = answers.text();
   int missing = 0, twice = 0, wrong = 0;
@@ -278,11 +281,11 @@ int main(int argc, char** argv) {
   std::printf("%d calls in flight at once, %d rounds; resident memory idle %.1f MiB\n", calls, rounds, idle);
   for (int r = 0; r < rounds; ++r) {
     Round round;
+    round.idle_threads = idle_threads;
     heldThenCancelled(bridge, service, calls, r, round);
     int held_cancelled = round.cancelled;
     round.cancelled = 0;
     racing(bridge, service, calls, r, round);
-    if (!waitThreads(idle_threads)) round.failures.push_back("the calls' threads did not end");
     after = trimmedMiB();
     if (r == 0) first_after = after;
     peak = std::max(peak, round.peak_mib);
