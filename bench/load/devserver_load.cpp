@@ -49,6 +49,7 @@ constexpr const char* kKindNames[kKinds] = {"list", "thread", "search", "send", 
 constexpr const char* kSearches[] = {"budget", "review meeting", "invoice", "load", "report quarter"};
 
 struct Account {
+  std::string name;
   std::string email;
   std::string token;
 };
@@ -252,6 +253,95 @@ void compare(const std::map<std::string, int>& expected, const std::map<std::str
   }
 }
 
+bool createAccounts(zem::devserver::Server& server, const Settings& settings, Shared& shared) {
+  for (int a = 0; a < settings.accounts; ++a) {
+    std::string name = "load" + std::to_string(a);
+    std::string email = name + "@zem.example";
+    auto user =
+        server.CreateUser({name, email, "load-pass-" + name, "Load " + std::to_string(a), "", "", false});
+    auto seeded = user.ok() ? server.SeedBulk(email, settings.seeded) : zem::Status(user.error());
+    if (!seeded.ok()) {
+      std::fprintf(stderr, "seeding %s: %s\n", email.c_str(), seeded.error().text().c_str());
+      return false;
+    }
+    shared.accounts.push_back({name, email, ""});
+  }
+  return true;
+}
+
+bool signIn(Shared& shared) {
+  for (Account& account : shared.accounts) {
+    Json login{{"username", account.name}, {"password", "load-pass-" + account.name}};
+    auto r = client(shared.port)->Post("/api/auth/login", login.dump(), "application/json");
+    Json body = r && r->status == 200 ? Json::parse(r->body, nullptr, false) : Json();
+    if (!body.is_object() || !body["token"].is_string()) {
+      std::fprintf(stderr, "cannot sign in as %s\n", account.name.c_str());
+      return false;
+    }
+    account.token = body["token"];
+  }
+  return true;
+}
+
+// What each account should hold after the run, from the sends its sessions saw succeed.
+struct Expected {
+  std::vector<std::map<std::string, int>> inbox, sent;  // subject: how many times
+  std::vector<int> delivered, sends;
+};
+
+Expected expectedFrom(const std::vector<Session>& sessions, int accounts) {
+  Expected e{std::vector<std::map<std::string, int>>(accounts),
+             std::vector<std::map<std::string, int>>(accounts), std::vector<int>(accounts),
+             std::vector<int>(accounts)};
+  for (const Session& s : sessions) {
+    for (const Sent& m : s.sent) {
+      ++e.inbox[m.to][m.subject];
+      ++e.sent[s.account][m.subject];
+      ++e.delivered[m.to];
+      ++e.sends[s.account];
+    }
+  }
+  return e;
+}
+
+// Each stream saw one INBOX change per message delivered to its account and one Sent change per message
+// the account sent, and stayed open.
+void checkStreams(Shared& shared, const std::vector<Session>& sessions, const std::vector<Stream>& streams,
+                  const Expected& e, std::vector<std::string>& failures) {
+  std::unique_lock lock(shared.mu);
+  bool settled = shared.changed.wait_for(lock, kSettleLimit, [&] {
+    for (size_t i = 0; i < streams.size(); ++i) {
+      int a = sessions[i].account;
+      if (!streams[i].ended && (streams[i].inbox < e.delivered[a] || streams[i].sent < e.sends[a]))
+        return false;
+    }
+    return true;
+  });
+  if (!settled) {
+    failures.push_back("some events had not arrived " + std::to_string(kSettleLimit.count()) +
+                       " s after the last send");
+  }
+  for (size_t i = 0; i < streams.size(); ++i) {
+    int a = sessions[i].account;
+    const Stream& s = streams[i];
+    std::string who = "client " + std::to_string(i);
+    if (s.ended) failures.push_back(who + ": " + s.failure);
+    if (s.inbox != e.delivered[a] || s.sent != e.sends[a]) {
+      failures.push_back(who + "'s stream saw " + std::to_string(s.inbox) + " INBOX and " +
+                         std::to_string(s.sent) + " Sent changes of " + std::to_string(e.delivered[a]) +
+                         " and " + std::to_string(e.sends[a]));
+    }
+  }
+}
+
+void checkMailboxes(Shared& shared, const Expected& e, std::vector<std::string>& failures) {
+  for (size_t a = 0; a < shared.accounts.size(); ++a) {
+    const Account& account = shared.accounts[a];
+    compare(e.inbox[a], loadSubjects(shared, account, "INBOX", failures), account.email + " INBOX", failures);
+    compare(e.sent[a], loadSubjects(shared, account, "Sent", failures), account.email + " Sent", failures);
+  }
+}
+
 bool parseArgs(int argc, char** argv, Settings& s) {
   for (int i = 1; i + 1 < argc; i += 2) {
     std::string flag = argv[i];
@@ -290,35 +380,14 @@ int main(int argc, char** argv) {
   auto server = std::move(*created);
 
   Shared shared;
-  for (int a = 0; a < settings.accounts; ++a) {
-    std::string name = "load" + std::to_string(a);
-    std::string email = name + "@zem.example";
-    auto user =
-        server->CreateUser({name, email, "load-pass-" + name, "Load " + std::to_string(a), "", "", false});
-    auto seeded = user.ok() ? server->SeedBulk(email, settings.seeded) : zem::Status(user.error());
-    if (!seeded.ok()) {
-      std::fprintf(stderr, "seeding %s: %s\n", email.c_str(), seeded.error().text().c_str());
-      return 1;
-    }
-    shared.accounts.push_back({email, ""});
-  }
+  if (!createAccounts(*server, settings, shared)) return 1;
   auto port = server->Start();
   if (!port.ok()) {
     std::fprintf(stderr, "server: %s\n", port.error().text().c_str());
     return 1;
   }
   shared.port = *port;
-  for (int a = 0; a < settings.accounts; ++a) {
-    std::string name = "load" + std::to_string(a);
-    Json login{{"username", name}, {"password", "load-pass-" + name}};
-    auto r = client(shared.port)->Post("/api/auth/login", login.dump(), "application/json");
-    Json body = r && r->status == 200 ? Json::parse(r->body, nullptr, false) : Json();
-    if (!body.is_object() || !body["token"].is_string()) {
-      std::fprintf(stderr, "cannot sign in as %s\n", name.c_str());
-      return 1;
-    }
-    shared.accounts[a].token = body["token"];
-  }
+  if (!signIn(shared)) return 1;
 
   std::vector<Session> sessions(settings.clients);
   std::vector<Stream> streams(settings.clients);
@@ -359,51 +428,15 @@ int main(int argc, char** argv) {
   auto loaded = Clock::now();
   double seconds = std::chrono::duration<double>(loaded - started).count();
 
-  // What each account should have received, and what its sessions sent.
-  std::vector<std::map<std::string, int>> inbox(settings.accounts), sent(settings.accounts);
-  std::vector<int> delivered(settings.accounts), sends(settings.accounts);
+  Expected expected = expectedFrom(sessions, settings.accounts);
   Latencies all[kKinds], total;
   std::map<std::string, int> errors;
   for (const Session& s : sessions) {
-    for (const Sent& m : s.sent) {
-      ++inbox[m.to][m.subject];
-      ++sent[s.account][m.subject];
-      ++delivered[m.to];
-      ++sends[s.account];
-    }
     for (int k = 0; k < kKinds; ++k) all[k].merge(s.latency[k]);
     for (const auto& [what, n] : s.errors) errors[what] += n;
   }
-
-  {
-    std::unique_lock lock(shared.mu);
-    bool settled = shared.changed.wait_for(lock, kSettleLimit, [&] {
-      for (int i = 0; i < settings.clients; ++i) {
-        int a = sessions[i].account;
-        if (!streams[i].ended && (streams[i].inbox < delivered[a] || streams[i].sent < sends[a]))
-          return false;
-      }
-      return true;
-    });
-    if (!settled)
-      failures.push_back("some events had not arrived " + std::to_string(kSettleLimit.count()) +
-                         " s after the last send");
-  }
-  for (int i = 0; i < settings.clients; ++i) {
-    int a = sessions[i].account;
-    const Stream& s = streams[i];
-    if (s.ended) failures.push_back("client " + std::to_string(i) + ": " + s.failure);
-    if (s.inbox != delivered[a] || s.sent != sends[a]) {
-      failures.push_back("client " + std::to_string(i) + "'s stream saw " + std::to_string(s.inbox) +
-                         " INBOX and " + std::to_string(s.sent) + " Sent changes of " +
-                         std::to_string(delivered[a]) + " and " + std::to_string(sends[a]));
-    }
-  }
-  for (int a = 0; a < settings.accounts; ++a) {
-    const Account& account = shared.accounts[a];
-    compare(inbox[a], loadSubjects(shared, account, "INBOX", failures), account.email + " INBOX", failures);
-    compare(sent[a], loadSubjects(shared, account, "Sent", failures), account.email + " Sent", failures);
-  }
+  checkStreams(shared, sessions, streams, expected, failures);
+  checkMailboxes(shared, expected, failures);
   shared.closing = true;
   server->Stop();
   for (auto& t : followers) t.join();
@@ -418,7 +451,7 @@ int main(int argc, char** argv) {
   }
   total.print("all", seconds);
   int messages = 0;
-  for (int n : sends) messages += n;
+  for (int n : expected.sends) messages += n;
   std::printf("  %d messages sent; %d requests in %.1f s; delivery checked in %.1f s\n", messages, requests,
               seconds, checking);
   for (const auto& [what, n] : errors) {
