@@ -1,7 +1,7 @@
 "use client";
 
 import { Archive, Clock, Inbox, Paperclip, Star, Trash2 } from "lucide-react";
-import { memo, useState } from "react";
+import { memo } from "react";
 import { LabelChip } from "@/components/label-chip";
 import { IconButton } from "@/components/ui/icon-button";
 import { ContextMenuItem, ContextMenuSeparator } from "@/components/ui/context-menu";
@@ -49,9 +49,6 @@ export const ConversationRow = memo(function ConversationRow({
   onMenu,
 }: ConversationRowProps) {
   const moveLabel = inboxLike ? "Done" : "Move to Inbox";
-  // The hover buttons, with their tooltips, exist only on the row under the pointer: built on every row they
-  // were most of what the list's first render built.
-  const [hovered, setHovered] = useState(false);
   return (
     <div
       role="row"
@@ -65,8 +62,6 @@ export const ConversationRow = memo(function ConversationRow({
         actions.select(c);
         onMenu(c);
       }}
-      onMouseEnter={() => setHovered(true)}
-      onMouseLeave={() => setHovered(false)}
       className={cn(
         "group absolute top-0 left-0 flex h-[2.75rem] w-full cursor-default items-center border-l-[3px] border-transparent pr-3 pl-2.5 text-[13.5px] hover:bg-accent",
         selected && "border-brand bg-brand-soft hover:bg-brand-soft",
@@ -117,23 +112,21 @@ export const ConversationRow = memo(function ConversationRow({
             {formatListDate(c.date)}
           </span>
         </span>
-        {hovered && (
-          <span
-            className="hidden items-center group-hover:flex"
-            onMouseDown={(e) => e.stopPropagation()}
-            onClick={(e) => e.stopPropagation()}
-          >
-            <IconButton label={moveLabel} hint="E" className="size-7" onClick={() => actions.move(c)}>
-              {inboxLike ? <Archive /> : <Inbox />}
-            </IconButton>
-            <IconButton label="Remind me" hint="H" className="size-7" onClick={() => actions.remind(c)}>
-              <Clock />
-            </IconButton>
-            <IconButton label="Trash" hint="#" className="size-7" onClick={() => actions.trash(c)}>
-              <Trash2 />
-            </IconButton>
-          </span>
-        )}
+        <span
+          className="hidden items-center group-hover:flex"
+          onMouseDown={(e) => e.stopPropagation()}
+          onClick={(e) => e.stopPropagation()}
+        >
+          <IconButton label={moveLabel} hint="E" className="size-7" onClick={() => actions.move(c)}>
+            {inboxLike ? <Archive /> : <Inbox />}
+          </IconButton>
+          <IconButton label="Remind me" hint="H" className="size-7" onClick={() => actions.remind(c)}>
+            <Clock />
+          </IconButton>
+          <IconButton label="Trash" hint="#" className="size-7" onClick={() => actions.trash(c)}>
+            <Trash2 />
+          </IconButton>
+        </span>
       </div>
     </div>
   );

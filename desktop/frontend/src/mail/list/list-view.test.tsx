@@ -71,9 +71,6 @@ describe("list view", () => {
   it("a hover button acts on its row without opening it; a click on the row opens it", async () => {
     const { fake, grid, onOpen } = await renderList();
     const second = within(grid).getAllByRole("row")[1];
-    // The buttons exist only on the row under the pointer.
-    expect(within(second).queryByRole("button", { name: "Trash" })).toBeNull();
-    fireEvent.mouseEnter(second);
     fireEvent.mouseDown(within(second).getByRole("button", { name: "Trash" }));
     fireEvent.click(within(second).getByRole("button", { name: "Trash" }));
     await waitFor(() => expect(fake.callsOf("Move").map((c) => c.args)).toEqual([[["b"], "Trash"]]));
