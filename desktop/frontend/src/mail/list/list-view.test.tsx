@@ -100,4 +100,11 @@ describe("list view", () => {
     await waitFor(() => expect(fake.callsOf("SetFlags").map((c) => c.args)).toEqual([[["b"], ["\\Flagged"], []]]));
     expect(onOpen).not.toHaveBeenCalled();
   });
+
+  it("a right click between rows opens no menu", async () => {
+    const { grid } = await renderList();
+    fireEvent.contextMenu(within(grid).getByRole("rowgroup"));
+    await act(async () => {});
+    expect(screen.queryByRole("menu")).toBeNull();
+  });
 });
