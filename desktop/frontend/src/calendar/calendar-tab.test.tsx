@@ -83,6 +83,34 @@ describe("calendar views", () => {
     expect(screen.getByRole("button", { name: /Design review/ })).toBeInTheDocument();
   });
 
+  it("goes back to the week it left without building it again, at the hour the day was scrolled to", async () => {
+    await renderTab();
+    const weekGrid = screen.getByTestId("time-grid");
+    const weekChip = screen.getByRole("button", { name: /Design review/ });
+
+    key("d");
+    const dayGrid = screen.getByTestId("time-grid");
+    expect(dayGrid).not.toBe(weekGrid);
+    // The week stays in the page but out of reach: one chip for the reader and the tab key, the day's.
+    const reachable = screen.getAllByRole("button", { name: /Design review/ });
+    expect(reachable).toHaveLength(1);
+    expect(reachable[0]).not.toBe(weekChip);
+    expect(weekChip).toHaveAttribute("tabindex", "-1");
+    fireEvent.scroll(dayGrid, { target: { scrollTop: 300 } });
+
+    key("w");
+    expect(screen.getByTestId("time-grid")).toBe(weekGrid);
+    expect(screen.getByRole("button", { name: /Design review/ })).toBe(weekChip);
+    expect(weekChip).not.toHaveAttribute("tabindex");
+    expect(weekGrid.scrollTop).toBe(300);
+
+    key("3");
+    key("w");
+    expect(screen.getByTestId("time-grid")).toBe(weekGrid);
+    key("j");
+    expect(screen.getByTestId("time-grid")).not.toBe(weekGrid);
+  });
+
   it("keeps the month picker's own month while paging and returns to the chosen day's", async () => {
     await renderTab();
     const picker = () => screen.getByLabelText("Month");

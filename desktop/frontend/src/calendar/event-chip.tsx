@@ -25,17 +25,20 @@ export interface EventChipProps {
   event: CalendarEvent;
   compact: boolean;
   shortEvent?: boolean;
+  // False leaves the chip out of the tab order, for a view kept hidden.
+  focusable?: boolean;
   style?: CSSProperties;
   className?: string;
   onOpen: (event: CalendarEvent) => void;
 }
 
-export function EventChip({ event, compact, shortEvent, style, className, onOpen }: EventChipProps) {
+export function EventChip({ event, compact, shortEvent, focusable = true, style, className, onOpen }: EventChipProps) {
   const times = !event.all_day && !compact;
   const colors = eventColorStyle(event.color);
   return (
     <button
       type="button"
+      tabIndex={focusable ? undefined : -1}
       onClick={() => onOpen(event)}
       style={{ ...colors, ...style }}
       className={cn(
