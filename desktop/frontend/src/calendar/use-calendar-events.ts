@@ -1,4 +1,5 @@
 import { useLayoutEffect, useRef, useState } from "react";
+import { flushSync } from "react-dom";
 import { api } from "@/lib/bridge/api";
 import type { CalendarEvent } from "@/lib/bridge/generated";
 import { type LoadedState, loadRange, needsLoad } from "@/lib/calendar/days";
@@ -18,6 +19,16 @@ export function useCalendarEvents(days: readonly Date[], refresh: number) {
   const latest = useRef(0);
   const first = days[0].getTime();
   const last = days[days.length - 1].getTime();
+  // The first load is asked for as the tab starts rendering: its render and commit take about as long as the
+  // answer, which then waits for neither.
+  const [early] = useState(() => {
+    const range = loadRange(days[0]);
+    const answer = api.Events(range.from.toISOString(), range.to.toISOString());
+    // Not taken up when the view moved before the first commit; its failure then concerns no one.
+    answer.catch(() => undefined);
+    const state: LoadedState = { range, refresh, changeCount };
+    return { state, answer };
+  });
 
   // Asked before the tab's first paint rather than after it, so the events come a frame sooner.
   useLayoutEffect(() => {
@@ -26,12 +37,20 @@ export function useCalendarEvents(days: readonly Date[], refresh: number) {
     const state = { range: loadRange(visible[0]), refresh, changeCount };
     asked.current = state;
     const ticket = ++latest.current;
-    api.Events(state.range.from.toISOString(), state.range.to.toISOString()).then(
+    const call =
+      ticket === 1 && sameLoad(early.state, state)
+        ? early.answer
+        : api.Events(state.range.from.toISOString(), state.range.to.toISOString());
+    call.then(
       (answer) => {
         if (ticket !== latest.current) return;
         answered.current = state;
-        setEvents(answer ?? NONE);
-        setError("");
+        // Rendered at once: left to React's scheduler, the render waited for the browser's next frame after
+        // the key that opened the tab, and the events were painted a frame later.
+        flushSync(() => {
+          setEvents(answer ?? NONE);
+          setError("");
+        });
       },
       (err) => {
         if (ticket !== latest.current) return;
@@ -39,7 +58,16 @@ export function useCalendarEvents(days: readonly Date[], refresh: number) {
         setError(errorText(err));
       },
     );
-  }, [first, last, refresh, changeCount]);
+  }, [first, last, refresh, changeCount, early]);
 
   return { events, error };
+}
+
+function sameLoad(a: LoadedState, b: LoadedState): boolean {
+  return (
+    a.refresh === b.refresh &&
+    a.changeCount === b.changeCount &&
+    a.range?.from.getTime() === b.range?.from.getTime() &&
+    a.range?.to.getTime() === b.range?.to.getTime()
+  );
 }
