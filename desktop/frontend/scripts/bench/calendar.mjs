@@ -14,6 +14,9 @@ const MARK = "zem-bench-event";
 const RUNS = 10;
 const SWITCHES = 10;
 const viewport = { viewport: { width: 1280, height: 820 } };
+// The calendar's views are found by watching the page change: asking for every frame until they show held the
+// events' answer back until after the next frame, 7-8 ms on this machine, which the figure then counted.
+const WATCH = "mutations";
 
 // Several a day starting between 8:00 and 18:00, of 30 to 90 minutes, so they overlap in clusters.
 function benchEvents(today) {
@@ -52,7 +55,7 @@ async function openWeek(page) {
   const times = [];
   for (let run = 0; run < RUNS; run++) {
     times.push(
-      await measureOnce(page, { eventType: "keydown", condition: "calendarWeek", mark: MARK }, () =>
+      await measureOnce(page, { eventType: "keydown", condition: "calendarWeek", mark: MARK, watch: WATCH }, () =>
         page.keyboard.press("Control+2"),
       ),
     );
@@ -77,11 +80,13 @@ async function switchSpans(page) {
   const toWeek = [];
   for (let i = 0; i < SWITCHES; i++) {
     toDay.push(
-      await measureOnce(page, { eventType: "keydown", condition: "calendarDay" }, () => page.keyboard.press("d")),
+      await measureOnce(page, { eventType: "keydown", condition: "calendarDay", watch: WATCH }, () =>
+        page.keyboard.press("d"),
+      ),
     );
     await page.evaluate(settle);
     toWeek.push(
-      await measureOnce(page, { eventType: "keydown", condition: "calendarWeek", mark: MARK }, () =>
+      await measureOnce(page, { eventType: "keydown", condition: "calendarWeek", mark: MARK, watch: WATCH }, () =>
         page.keyboard.press("w"),
       ),
     );

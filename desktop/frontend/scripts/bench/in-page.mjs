@@ -3,8 +3,9 @@
 
 // Arms a measure: the next trusted `eventType` event starts it, and it ends at the first frame painted once
 // `condition` holds. window.__zemBenchTime then resolves with the milliseconds in between, or fails after
-// `timeoutMs`.
-export function armMeasure({ eventType, condition, mark, timeoutMs }) {
+// `timeoutMs`. `watch: "mutations"` tests the condition when the page changes instead of at every frame: a frame
+// always asked for makes the renderer hold other tasks, such as a call's answer, until after that frame.
+export function armMeasure({ eventType, condition, mark, timeoutMs, watch = "frames" }) {
   const selected = () => document.querySelector('[role="row"][aria-selected="true"]')?.dataset.conversation;
   const before = selected();
   // The calendar's hour grid holds a column per visible day after the one of hour labels.
@@ -64,7 +65,13 @@ export function armMeasure({ eventType, condition, mark, timeoutMs }) {
           resolve(performance.now() - e.timeStamp);
         }, 0);
       };
-      requestAnimationFrame(tick);
+      if (watch !== "mutations") return requestAnimationFrame(tick);
+      const observer = new MutationObserver(() => {
+        if (!holds()) return;
+        observer.disconnect();
+        requestAnimationFrame(tick);
+      });
+      observer.observe(document.body, { childList: true, subtree: true, attributes: true, characterData: true });
     };
     window.addEventListener(eventType, start, true);
   });

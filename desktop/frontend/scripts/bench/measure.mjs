@@ -6,8 +6,8 @@ import { armMeasure } from "./in-page.mjs";
 export const WAIT_MS = 30000;
 
 // Times `act` from its input event to the first frame painted once `condition` holds (see armMeasure).
-export async function measureOnce(page, { eventType, condition, mark }, act) {
-  await page.evaluate(armMeasure, { eventType, condition, mark, timeoutMs: WAIT_MS });
+export async function measureOnce(page, { eventType, condition, mark, watch }, act) {
+  await page.evaluate(armMeasure, { eventType, condition, mark, watch, timeoutMs: WAIT_MS });
   await act();
   return page.evaluate(() => window.__zemBenchTime);
 }
