@@ -10,7 +10,7 @@ import {
   inbox,
   listedAccounts,
   savedAccounts,
-  signIn,
+  signInBoth,
   startRig,
   succeeds,
   temporaryFiles,
@@ -70,11 +70,6 @@ function killDuringSave(rig, program, nth) {
       resolve();
     });
   });
-}
-
-async function signInBoth(rig, program) {
-  for (const account of rig.accounts.slice(0, 2)) await signIn(rig, program, account);
-  return listedAccounts(program);
 }
 
 test("killed while saving the accounts file, the program starts again with the same accounts", async (t) => {

@@ -10,8 +10,7 @@ import {
   inbox,
   listedAccounts,
   savedAccounts,
-  signIn,
-  startRig,
+  signedInRig,
 } from "./rig.mjs";
 
 const LIST = [{ kind: "inbox" }, 0, 50];
@@ -19,14 +18,7 @@ const LIST = [{ kind: "inbox" }, 0, 50];
 const PAST_THE_LIMIT_MS = 120_000;
 
 test("hang: held calls end at the request limit or when cancelled, and nothing else waits for them", async (t) => {
-  const rig = await startRig();
-  t.after(rig.stop);
-  const program = await rig.startProgram();
-  const [first, second] = rig.accounts;
-  await signIn(rig, program, first);
-  await signIn(rig, program, second);
-  await inbox(program);
-  const before = savedAccounts(rig);
+  const { rig, program, before } = await signedInRig(t);
 
   rig.proxy.setFault("hang");
   const heldRequests = () => rig.proxy.requestsDuring("hang").filter((url) => url !== "/api/events");

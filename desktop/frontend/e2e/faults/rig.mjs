@@ -106,6 +106,23 @@ export async function listedAccounts(program) {
 }
 
 // The accounts file as the next start reads it; fails when it is missing, cut short or not the file's shape.
+// Signs the program in to the demo's first two accounts, the second becoming current; returns what it lists.
+export async function signInBoth(rig, program) {
+  for (const account of rig.accounts.slice(0, 2)) await signIn(rig, program, account);
+  return listedAccounts(program);
+}
+
+// A rig whose program is signed in to the first two accounts with its inbox listed, and the accounts file
+// that saved.
+export async function signedInRig(t) {
+  const rig = await startRig();
+  t.after(rig.stop);
+  const program = await rig.startProgram();
+  await signInBoth(rig, program);
+  await inbox(program);
+  return { rig, program, second: rig.accounts[1], before: savedAccounts(rig) };
+}
+
 export function savedAccounts(rig) {
   const text = readFileSync(rig.accountsFile, "utf8");
   let saved;

@@ -9,8 +9,7 @@ import {
   inbox,
   listedAccounts,
   savedAccounts,
-  signIn,
-  startRig,
+  signedInRig,
   succeeds,
 } from "./rig.mjs";
 
@@ -65,14 +64,7 @@ const cases = [
 
 for (const tc of cases) {
   test(`${tc.fault}: the program answers, keeps its accounts and recovers`, async (t) => {
-    const rig = await startRig();
-    t.after(rig.stop);
-    const program = await rig.startProgram();
-    const [first, second] = rig.accounts;
-    await signIn(rig, program, first);
-    await signIn(rig, program, second);
-    await inbox(program);
-    const before = savedAccounts(rig);
+    const { rig, program, second, before } = await signedInRig(t);
     const events = await bridgeEvents(program);
     t.after(events.close);
 
