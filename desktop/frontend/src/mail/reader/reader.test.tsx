@@ -313,6 +313,8 @@ describe("replying", () => {
     expect(reply).toHaveTextContent("To: Bob");
     const body = within(reply).getByRole("textbox", { name: "Message" });
     expect(body).toHaveValue("answer to p3");
+    // The reply takes the focus and Escape in the same effects; a key before them would reach the reader.
+    await waitFor(() => expect(body).toHaveFocus());
     fireEvent.keyDown(body, { key: "Escape" });
     press("Escape");
     expect(screen.getByRole("region", { name: "Reply" })).toBeInTheDocument();
