@@ -28,6 +28,14 @@ const review: CalendarEvent = {
   invitees: [{ email: "bea@example.com", name: "Bea", rsvp: "accepted" }],
 };
 
+// Edit, once the details have the full event, and the editor it opens.
+async function editFrom(details: HTMLElement) {
+  const edit = within(details).getByRole("button", { name: /Edit/ });
+  await waitFor(() => expect(edit).toBeEnabled());
+  fireEvent.click(edit);
+  return screen.findByRole("dialog", { name: "Edit event" });
+}
+
 async function renderTab(ops: Record<string, (...args: unknown[]) => unknown> = {}) {
   const rendered = await renderInApp(<CalendarTab />, {
     ops: {
@@ -209,10 +217,7 @@ describe("event editor", () => {
     });
     fireEvent.click(screen.getByRole("button", { name: /Design review/ }));
     const details = await screen.findByRole("dialog");
-    const edit = within(details).getByRole("button", { name: /Edit/ });
-    await waitFor(() => expect(edit).toBeEnabled());
-    fireEvent.click(edit);
-    const editor = await screen.findByRole("dialog", { name: "Edit event" });
+    const editor = await editFrom(details);
     fireEvent.click(within(editor).getByRole("button", { name: "Save" }));
     expect(await within(editor).findByRole("alert")).toHaveTextContent("Server said no");
     fail = false;
@@ -234,10 +239,7 @@ describe("event editor", () => {
     fireEvent.click(screen.getByRole("button", { name: "Offsite" }));
     const details = await screen.findByRole("dialog");
     expect(details).toHaveTextContent("Thursday, December 3, 2026");
-    const edit = within(details).getByRole("button", { name: /Edit/ });
-    await waitFor(() => expect(edit).toBeEnabled());
-    fireEvent.click(edit);
-    const editor = await screen.findByRole("dialog", { name: "Edit event" });
+    const editor = await editFrom(details);
     expect(within(editor).getByLabelText("Starts")).toHaveValue("2026-12-03");
     expect(within(editor).getByLabelText("Ends")).toHaveValue("2026-12-03");
     expect(within(editor).getByRole("button", { name: "Colour: Default" })).toBeInTheDocument();
@@ -253,10 +255,7 @@ describe("event editor", () => {
     const { fake } = await renderTab();
     fireEvent.click(screen.getByRole("button", { name: /Design review/ }));
     const details = await screen.findByRole("dialog");
-    const edit = within(details).getByRole("button", { name: /Edit/ });
-    await waitFor(() => expect(edit).toBeEnabled());
-    fireEvent.click(edit);
-    const editor = await screen.findByRole("dialog", { name: "Edit event" });
+    const editor = await editFrom(details);
     const quietly = /not emailed/;
     expect(within(editor).queryByText(quietly)).toBeNull();
     const invitees = within(editor).getByRole("combobox", { name: "Invitees" });
