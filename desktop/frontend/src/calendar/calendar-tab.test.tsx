@@ -1,8 +1,10 @@
-import { fireEvent, screen, waitFor, within } from "@testing-library/react";
+import { act, fireEvent, screen, waitFor, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { CalendarEvent } from "@/lib/bridge/generated";
 import { MEETING_BASE_URL } from "@/lib/calendar/meeting";
 import { renderInApp } from "@/mail/test-app";
+import { useApp } from "@/shell/app-context";
+import { deferred } from "@/test/fake-bridge";
 import { CalendarTab } from "./calendar-tab";
 import { requestNewEvent } from "./new-event-request";
 
@@ -53,6 +55,11 @@ async function renderTab(ops: Record<string, (...args: unknown[]) => unknown> = 
   });
   await screen.findByRole("button", { name: /Design review/ });
   return rendered;
+}
+
+// The tab as the main layout shows it: built when chosen, gone while another tab is.
+function CalendarWhenShown() {
+  return useApp((app) => app.tab) === "calendar" ? <CalendarTab /> : null;
 }
 
 const key = (k: string) => fireEvent.keyDown(document.body, { key: k });
@@ -117,6 +124,41 @@ describe("calendar views", () => {
     expect(screen.getByTestId("time-grid")).toBe(weekGrid);
     key("j");
     expect(screen.getByTestId("time-grid")).not.toBe(weekGrid);
+  });
+
+  it("shows the events it had at once on going back to the tab, asks again and takes the new answer", async () => {
+    const second = deferred<CalendarEvent[]>();
+    let calls = 0;
+    const { app, fake } = await renderInApp(<CalendarWhenShown />, {
+      ops: { Events: () => (++calls === 1 ? [review] : second.promise) },
+    });
+    act(() => app().setTab("calendar"));
+    await screen.findByRole("button", { name: /Design review/ });
+
+    act(() => app().setTab("mail"));
+    expect(screen.queryByRole("button", { name: /Design review/ })).not.toBeInTheDocument();
+    act(() => app().setTab("calendar"));
+    expect(screen.getByRole("button", { name: /Design review/ })).toBeInTheDocument();
+    expect(fake.callsOf("Events")).toHaveLength(2);
+
+    await act(async () => second.resolve([{ ...review, title: "Design review moved" }]));
+    expect(await screen.findByRole("button", { name: /Design review moved/ })).toBeInTheDocument();
+    expect(screen.getAllByRole("button", { name: /Design review/ })).toHaveLength(1);
+  });
+
+  it("shows another account's kept events nowhere", async () => {
+    const pending = deferred<CalendarEvent[]>();
+    const { app } = await renderInApp(<CalendarWhenShown />, { ops: { Events: () => pending.promise } });
+    act(() =>
+      app().keepCalendarShown({
+        account: "someone-else",
+        range: { from: new Date(2026, 10, 1), to: new Date(2027, 0, 31) },
+        events: [review],
+      }),
+    );
+    act(() => app().setTab("calendar"));
+    expect(await screen.findByRole("heading", { level: 1 })).toHaveTextContent(/November 2026/);
+    expect(screen.queryByRole("button", { name: /Design review/ })).not.toBeInTheDocument();
   });
 
   it("keeps the month picker's own month while paging and returns to the chosen day's", async () => {

@@ -2,16 +2,23 @@ import { useLayoutEffect, useRef, useState } from "react";
 import { flushSync } from "react-dom";
 import { api } from "@/lib/bridge/api";
 import type { CalendarEvent } from "@/lib/bridge/generated";
-import { type LoadedState, loadRange, needsLoad } from "@/lib/calendar/days";
+import { type LoadedState, loadRange, needsLoad, rangeCovers } from "@/lib/calendar/days";
 import { errorText } from "@/lib/errors";
-import { useApp } from "@/shell/app-context";
+import { useApp, useAppStore } from "@/shell/app-context";
 
 const NONE: CalendarEvent[] = [];
 const NOTHING: LoadedState = { range: null, refresh: -1, changeCount: -1 };
 
 export function useCalendarEvents(days: readonly Date[], refresh: number) {
   const changeCount = useApp((app) => app.changeCount);
-  const [events, setEvents] = useState<CalendarEvent[]>(NONE);
+  const account = useApp((app) => app.state?.current?.id ?? "");
+  const store = useAppStore();
+  // Going back to the tab shows the events it was last given while it asks again, so the week is painted with
+  // its events at once and corrected if they have changed meanwhile.
+  const [events, setEvents] = useState<CalendarEvent[]>(() => {
+    const shown = store.getState().calendarShown;
+    return shown && shown.account === account && rangeCovers(shown.range, days) ? shown.events : NONE;
+  });
   const [error, setError] = useState("");
   // What the last call asked for, answered or not, so a render while it runs does not ask again.
   const asked = useRef<LoadedState>(NOTHING);
@@ -45,10 +52,13 @@ export function useCalendarEvents(days: readonly Date[], refresh: number) {
       (answer) => {
         if (ticket !== latest.current) return;
         answered.current = state;
+        const loaded = answer ?? NONE;
+        store.getState().keepCalendarShown({ account, range: state.range, events: loaded });
         // Rendered at once: left to React's scheduler, the render waited for the browser's next frame after
-        // the key that opened the tab, and the events were painted a frame later.
+        // the key that opened the tab, and the events were painted a frame later. An answer equal to the events
+        // already shown renders nothing.
         flushSync(() => {
-          setEvents(answer ?? NONE);
+          setEvents((now) => (sameEvents(now, loaded) ? now : loaded));
           setError("");
         });
       },
@@ -58,7 +68,7 @@ export function useCalendarEvents(days: readonly Date[], refresh: number) {
         setError(errorText(err));
       },
     );
-  }, [first, last, refresh, changeCount, early]);
+  }, [first, last, refresh, changeCount, early, store, account]);
 
   return { events, error };
 }
@@ -70,4 +80,8 @@ function sameLoad(a: LoadedState, b: LoadedState): boolean {
     a.range?.from.getTime() === b.range?.from.getTime() &&
     a.range?.to.getTime() === b.range?.to.getTime()
   );
+}
+
+function sameEvents(a: readonly CalendarEvent[], b: readonly CalendarEvent[]): boolean {
+  return a === b || (a.length === b.length && JSON.stringify(a) === JSON.stringify(b));
 }
