@@ -50,7 +50,9 @@ async function mailShown(page) {
   await page.evaluate(settle);
 }
 
-// The tab mounts afresh each time, so each run asks the bridge for the range's events and places them all.
+// The tab mounts afresh each time and asks the bridge for the range's events again; from the second time on it
+// paints the events it was last given while it asks, as a user going back to the tab sees them. The first
+// time, with nothing kept, is returned apart as well.
 async function openWeek(page) {
   const times = [];
   for (let run = 0; run < RUNS; run++) {
@@ -112,6 +114,9 @@ export async function calendarFigures(browser) {
       await mailShown(page);
       await figure("calendar week", async () => {
         const times = await openWeek(page);
+        console.log(
+          `web: Calendar tab by Ctrl+2 the first time, waiting for the events' answer: ${times[0].toFixed(1)} ms`,
+        );
         report(
           `web: Calendar tab by Ctrl+2 to the week with its chips painted, ${EVENTS} events in the range, median of ${RUNS}`,
           Number(median(times).toFixed(1)),
