@@ -19,7 +19,8 @@ int report_fd = -1;
 std::string script;
 bool reported = false;
 
-// The page sends its milestones in milliseconds since its navigation began, and the time it sent them.
+// The page sends its milestones in milliseconds since its navigation began, and the time it sent them, with
+// the page's own marks named "zem:…".
 void painted(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer) {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
@@ -70,7 +71,9 @@ extern "C" G_MODULE_EXPORT void gtk_module_init(gint*, gchar***) {
       "      window.webkit.messageHandlers." +
       kHandler +
       ".postMessage(`sent=${at(performance.now())} loaded=${at(nav && nav.domContentLoadedEventEnd)} ` +\n"
-      "        `ready=${at(ready)}`);\n"
+      "        `ready=${at(ready)}` + performance.getEntriesByType('mark')\n"
+      "          .filter((m) => m.name.startsWith('zem:')).map((m) => ` "
+      "${m.name}=${at(m.startTime)}`).join(''));\n"
       "    }, 0));\n"
       "  };\n"
       "  if (ready()) return report();\n"

@@ -49,6 +49,9 @@ struct Sample {
   double navigation_ms = 0;
   double loaded_ms = 0;
   double ready_ms = 0;
+  // The page's own marks of its start (state asked, state, layout loaded, ...), from starting the program,
+  // in the order the page made them.
+  std::vector<std::pair<std::string, double>> marks;
   std::map<std::string, double> memory_mb;  // per role, and "total"
 };
 
@@ -146,6 +149,12 @@ Result<Sample> measure(const Options& o, const Subject& s, const std::string& wo
   sample.navigation_ms = sample.paint_ms - milestone("sent");
   sample.loaded_ms = sample.navigation_ms + milestone("loaded");
   sample.ready_ms = sample.navigation_ms + milestone("ready");
+  for (size_t at = line->find(" zem:"); at != std::string::npos; at = line->find(" zem:", at + 1)) {
+    size_t eq = line->find('=', at);
+    if (eq == std::string::npos) break;
+    sample.marks.emplace_back(line->substr(at + 5, eq - at - 5),
+                              sample.navigation_ms + milestone(line->substr(at + 1, eq - at - 1)));
+  }
   std::this_thread::sleep_for(kSettle);
   for (const auto& m : TreeMemory(p->pid)) {
     double mb = static_cast<double>(m.pss_kb) / 1024.0;
@@ -225,6 +234,23 @@ int run(const Options& o) {
                   paints(v, &Sample::ready_ms));
     return std::string(text);
   };
+  // The page's marks as medians, in the order of the first sample's (a mark a start lacks is left out).
+  auto pageMarks = [&](const std::vector<Sample>& v) {
+    std::string out;
+    if (v.empty()) return out;
+    for (const auto& [name, _] : v.front().marks) {
+      std::vector<double> at;
+      for (const auto& s : v) {
+        for (const auto& [n, ms] : s.marks) {
+          if (n == name) at.push_back(ms);
+        }
+      }
+      char text[96];
+      std::snprintf(text, sizeof text, "%s%s %.0f", out.empty() ? "" : ", ", name.c_str(), median(at));
+      out += text;
+    }
+    return out;
+  };
   auto total = [](const std::vector<Sample>& v) {
     std::vector<double> out;
     for (const auto& s : v) out.push_back(s.memory_mb.at("total"));
@@ -241,6 +267,8 @@ int run(const Options& o) {
               steps(bare_samples).c_str());
   std::printf("window: zem-mail against the demo server, main layout painted: %.0f ms (%s)\n", zem_ms,
               steps(zem_samples).c_str());
+  if (std::string marks = pageMarks(zem_samples); !marks.empty())
+    std::printf("window: zem-mail page milestones from starting the program: %s\n", marks.c_str());
   report("window: cold start ratio, zem-mail to the bare window", zem_ms / bare_ms, "x", kRatioGoal,
          zem_ms / bare_ms <= kRatioGoal);
   double bare_mb = total(bare_samples);

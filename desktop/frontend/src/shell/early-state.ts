@@ -8,10 +8,13 @@ let early: Promise<AppState> | null = null;
 
 export function prefetchState() {
   if (early || typeof window === "undefined") return;
+  // The start's milestones are marked for the window bench, which reports where a start's time goes.
+  performance.mark("zem:state-asked");
   early = api.State();
   // A signed-in start fetches the main layout and the inbox's first page while the page hydrates.
   early
     .then((s) => {
+      performance.mark("zem:state");
       if (!s.current) return;
       prefetchInbox(s.current.id);
       return loadMainLayout();

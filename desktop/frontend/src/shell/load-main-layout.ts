@@ -2,9 +2,15 @@
 let loading: Promise<typeof import("./main-layout")> | null = null;
 
 export function loadMainLayout() {
-  loading ??= import("./main-layout").catch((err: unknown) => {
-    loading = null;
-    throw err;
-  });
+  loading ??= import("./main-layout").then(
+    (m) => {
+      performance.mark("zem:layout-loaded");
+      return m;
+    },
+    (err: unknown) => {
+      loading = null;
+      throw err;
+    },
+  );
   return loading;
 }

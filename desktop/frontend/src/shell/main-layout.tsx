@@ -1,6 +1,6 @@
 "use client";
 
-import { useEffect, useMemo } from "react";
+import { useEffect, useLayoutEffect, useMemo } from "react";
 import { TooltipProvider } from "@/components/ui/tooltip";
 import { useShortcuts } from "@/hooks/use-shortcuts";
 import { bridge } from "@/lib/bridge/bridge";
@@ -21,6 +21,9 @@ import { Sidebar } from "./sidebar";
 // sidebar under it are not rendered again by changes elsewhere.
 export function MainLayout() {
   const store = useAppStore();
+  useLayoutEffect(() => {
+    performance.mark("zem:layout-committed");
+  }, []);
 
   useEffect(() => bridge().on("menu", (e) => runMenuWord(String(e.data), store.getState())), [store]);
   useShortcuts(useMemo(() => shellShortcuts(store.getState), [store]));
