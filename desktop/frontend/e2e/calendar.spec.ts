@@ -32,6 +32,32 @@ test("the week pages forward and back inside the loaded range without loading ag
   expect(loads).toHaveLength(1);
 });
 
+test("the calendar waits behind the Mail tab out of reach and comes back where it was left", async ({
+  page,
+  stack,
+}) => {
+  const loads: string[] = [];
+  page.on("request", (r) => {
+    if (r.url().endsWith("/bridge/call/Events")) loads.push(r.url());
+  });
+  await openCalendar(page, stack);
+  const heading = page.getByRole("heading", { level: 1 });
+  await page.keyboard.press("d");
+  await page.keyboard.press("j");
+  const dayTitle = await heading.textContent();
+
+  await page.keyboard.press("Control+1");
+  await expect(page.getByRole("region", { name: "Calendar" })).toHaveCount(0);
+  await expect(page.getByRole("button", { name: "Today" })).toHaveCount(0);
+  await page.keyboard.press("w");
+  const before = loads.length;
+
+  await page.keyboard.press("Control+2");
+  await expect(page.getByRole("button", { name: "Day", exact: true })).toHaveAttribute("aria-pressed", "true");
+  await expect(heading).toHaveText(dayTitle!);
+  await expect.poll(() => loads.length).toBe(before + 1);
+});
+
 test("an event is created with an invitee and a meeting link, edited and deleted", async ({ page, stack }) => {
   const [, colleague] = plainAccounts(stack);
   await openCalendar(page, stack);

@@ -50,9 +50,9 @@ async function mailShown(page) {
   await page.evaluate(settle);
 }
 
-// The tab mounts afresh each time and asks the bridge for the range's events again; from the second time on it
-// paints the events it was last given while it asks, as a user going back to the tab sees them. The first
-// time, with nothing kept, is returned apart as well.
+// The tab is built the first time, waiting for the range's events; after that it waits behind the Mail tab
+// and comes back with its week and events as they were, asking for the events again. The first time is
+// printed apart.
 async function openWeek(page) {
   const times = [];
   for (let run = 0; run < RUNS; run++) {

@@ -57,9 +57,9 @@ async function renderTab(ops: Record<string, (...args: unknown[]) => unknown> = 
   return rendered;
 }
 
-// The tab as the main layout shows it: built when chosen, gone while another tab is.
-function CalendarWhenShown() {
-  return useApp((app) => app.tab) === "calendar" ? <CalendarTab /> : null;
+// The tab as the main layout keeps it: in the page behind the other tabs once it has been shown.
+function CalendarBehindTabs() {
+  return <CalendarTab shown={useApp((app) => app.tab) === "calendar"} />;
 }
 
 const key = (k: string) => fireEvent.keyDown(document.body, { key: k });
@@ -126,39 +126,34 @@ describe("calendar views", () => {
     expect(screen.getByTestId("time-grid")).not.toBe(weekGrid);
   });
 
-  it("shows the events it had at once on going back to the tab, asks again and takes the new answer", async () => {
+  it("kept behind another tab: its keys are off, and coming back keeps the view and asks again", async () => {
     const second = deferred<CalendarEvent[]>();
     let calls = 0;
-    const { app, fake } = await renderInApp(<CalendarWhenShown />, {
+    const { app, fake } = await renderInApp(<CalendarBehindTabs />, {
       ops: { Events: () => (++calls === 1 ? [review] : second.promise) },
     });
     act(() => app().setTab("calendar"));
     await screen.findByRole("button", { name: /Design review/ });
+    key("d");
 
     act(() => app().setTab("mail"));
-    expect(screen.queryByRole("button", { name: /Design review/ })).not.toBeInTheDocument();
+    key("w");
     act(() => app().setTab("calendar"));
+    expect(screen.getByRole("button", { name: "Day" })).toHaveAttribute("aria-pressed", "true");
     expect(screen.getByRole("button", { name: /Design review/ })).toBeInTheDocument();
     expect(fake.callsOf("Events")).toHaveLength(2);
 
     await act(async () => second.resolve([{ ...review, title: "Design review moved" }]));
     expect(await screen.findByRole("button", { name: /Design review moved/ })).toBeInTheDocument();
-    expect(screen.getAllByRole("button", { name: /Design review/ })).toHaveLength(1);
   });
 
-  it("shows another account's kept events nowhere", async () => {
-    const pending = deferred<CalendarEvent[]>();
-    const { app } = await renderInApp(<CalendarWhenShown />, { ops: { Events: () => pending.promise } });
-    act(() =>
-      app().keepCalendarShown({
-        account: "someone-else",
-        range: { from: new Date(2026, 10, 1), to: new Date(2027, 0, 31) },
-        events: [review],
-      }),
-    );
+  it("closes the event's details when another tab comes to the front", async () => {
+    const { app } = await renderInApp(<CalendarBehindTabs />, { ops: { Events: () => [review], Event: () => review } });
     act(() => app().setTab("calendar"));
-    expect(await screen.findByRole("heading", { level: 1 })).toHaveTextContent(/November 2026/);
-    expect(screen.queryByRole("button", { name: /Design review/ })).not.toBeInTheDocument();
+    fireEvent.click(await screen.findByRole("button", { name: /Design review/ }));
+    await screen.findByRole("dialog");
+    act(() => app().setTab("mail"));
+    await waitFor(() => expect(screen.queryByRole("dialog")).not.toBeInTheDocument());
   });
 
   it("keeps the month picker's own month while paging and returns to the chosen day's", async () => {

@@ -23,14 +23,19 @@ const monthTitle = new Intl.DateTimeFormat(undefined, { month: "long", year: "nu
 // What the editor works on: a new event on a day, or an existing one.
 export type Editing = { kind: "new"; day: Date } | { kind: "existing"; event: CalendarEvent };
 
-export function CalendarTab() {
+export interface CalendarTabProps {
+  // False while another tab is in front: the tab stays as it was, its keys, commands and loads off.
+  shown?: boolean;
+}
+
+export function CalendarTab({ shown = true }: CalendarTabProps) {
   const [selected, setSelected] = useState(() => startOfDay(new Date()));
   const [span, setSpan] = useState<Span>(7);
   const [refresh, setRefresh] = useState(0);
   const [details, setDetails] = useState<CalendarEvent | null>(null);
   const [editing, setEditing] = useState<Editing | null>(null);
   const days = useMemo(() => visibleDays(selected, span), [selected, span]);
-  const { events, error } = useCalendarEvents(days, refresh);
+  const { events, error } = useCalendarEvents(days, refresh, shown);
   const todayTime = startOfDay(new Date()).getTime();
   const today = useMemo(() => new Date(todayTime), [todayTime]);
   // Reads the span when used, so the header's buttons keep one handler across span switches.
@@ -44,6 +49,12 @@ export function CalendarTab() {
   const newEvent = useCallback(() => setEditing({ kind: "new", day: selected }), [selected]);
   const changed = useCallback(() => setRefresh((n) => n + 1), []);
 
+  // The dialogs lie over the whole window, so leaving the tab closes them, as it did when the tab went away.
+  if (!shown && (details || editing)) {
+    setDetails(null);
+    setEditing(null);
+  }
+
   useEffect(() => {
     const take = () => {
       if (takeNewEventRequest()) setEditing({ kind: "new", day: selected });
@@ -52,17 +63,20 @@ export function CalendarTab() {
     return newEventRequest.subscribe(take);
   }, [selected]);
 
-  useShortcuts({
-    t: goToday,
-    ArrowLeft: () => move(-1),
-    k: () => move(-1),
-    ArrowRight: () => move(1),
-    j: () => move(1),
-    n: newEvent,
-    d: () => setSpan(1),
-    "3": () => setSpan(3),
-    w: () => setSpan(7),
-  });
+  useShortcuts(
+    {
+      t: goToday,
+      ArrowLeft: () => move(-1),
+      k: () => move(-1),
+      ArrowRight: () => move(1),
+      j: () => move(1),
+      n: newEvent,
+      d: () => setSpan(1),
+      "3": () => setSpan(3),
+      w: () => setSpan(7),
+    },
+    shown,
+  );
 
   const commands = useMemo<Command[]>(
     () => [
@@ -97,7 +111,7 @@ export function CalendarTab() {
     ],
     [newEvent, goToday, move],
   );
-  useCommands(commands);
+  useCommands(commands, shown);
 
   const hasEvents = useCallback((day: Date) => dayIndex(events).has(day), [events]);
 

@@ -2,28 +2,24 @@ import { useLayoutEffect, useRef, useState } from "react";
 import { flushSync } from "react-dom";
 import { api } from "@/lib/bridge/api";
 import type { CalendarEvent } from "@/lib/bridge/generated";
-import { type LoadedState, loadRange, needsLoad, rangeCovers } from "@/lib/calendar/days";
+import { type LoadedState, loadRange, needsLoad } from "@/lib/calendar/days";
 import { errorText } from "@/lib/errors";
-import { useApp, useAppStore } from "@/shell/app-context";
+import { useApp } from "@/shell/app-context";
 
 const NONE: CalendarEvent[] = [];
 const NOTHING: LoadedState = { range: null, refresh: -1, changeCount: -1 };
 
-export function useCalendarEvents(days: readonly Date[], refresh: number) {
+// `shown` is false while another tab is in front: nothing is asked then, and coming back asks again, showing
+// the events it had until the answer replaces them.
+export function useCalendarEvents(days: readonly Date[], refresh: number, shown = true) {
   const changeCount = useApp((app) => app.changeCount);
-  const account = useApp((app) => app.state?.current?.id ?? "");
-  const store = useAppStore();
-  // Going back to the tab shows the events it was last given while it asks again, so the week is painted with
-  // its events at once and corrected if they have changed meanwhile.
-  const [events, setEvents] = useState<CalendarEvent[]>(() => {
-    const shown = store.getState().calendarShown;
-    return shown && shown.account === account && rangeCovers(shown.range, days) ? shown.events : NONE;
-  });
+  const [events, setEvents] = useState<CalendarEvent[]>(NONE);
   const [error, setError] = useState("");
   // What the last call asked for, answered or not, so a render while it runs does not ask again.
   const asked = useRef<LoadedState>(NOTHING);
   const answered = useRef<LoadedState>(NOTHING);
   const latest = useRef(0);
+  const wasShown = useRef(shown);
   const first = days[0].getTime();
   const last = days[days.length - 1].getTime();
   // The first load is asked for as the tab starts rendering: its render and commit take about as long as the
@@ -39,8 +35,14 @@ export function useCalendarEvents(days: readonly Date[], refresh: number) {
 
   // Asked before the tab's first paint rather than after it, so the events come a frame sooner.
   useLayoutEffect(() => {
+    if (!shown) {
+      wasShown.current = false;
+      return;
+    }
+    const returning = !wasShown.current;
+    wasShown.current = true;
     const visible = [new Date(first), new Date(last)];
-    if (!needsLoad(asked.current, visible, refresh, changeCount)) return;
+    if (!returning && !needsLoad(asked.current, visible, refresh, changeCount)) return;
     const state = { range: loadRange(visible[0]), refresh, changeCount };
     asked.current = state;
     const ticket = ++latest.current;
@@ -53,10 +55,9 @@ export function useCalendarEvents(days: readonly Date[], refresh: number) {
         if (ticket !== latest.current) return;
         answered.current = state;
         const loaded = answer ?? NONE;
-        store.getState().keepCalendarShown({ account, range: state.range, events: loaded });
         // Rendered at once: left to React's scheduler, the render waited for the browser's next frame after
-        // the key that opened the tab, and the events were painted a frame later. An answer equal to the events
-        // already shown renders nothing.
+        // the key that opened the tab, and the events were painted a frame later. An answer equal to the
+        // events shown renders nothing.
         flushSync(() => {
           setEvents((now) => (sameEvents(now, loaded) ? now : loaded));
           setError("");
@@ -68,7 +69,7 @@ export function useCalendarEvents(days: readonly Date[], refresh: number) {
         setError(errorText(err));
       },
     );
-  }, [first, last, refresh, changeCount, early, store, account]);
+  }, [first, last, refresh, changeCount, early, shown]);
 
   return { events, error };
 }

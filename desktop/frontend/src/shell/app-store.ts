@@ -1,7 +1,6 @@
 import { createStore, type StoreApi } from "zustand/vanilla";
 import { api } from "@/lib/bridge/api";
 import type { AppState, ConversationView, Mailbox, MailLabel, Meta, User } from "@/lib/bridge/types";
-import type { ShownEvents } from "@/lib/calendar/days";
 import { errorText, guarded as guardedCall } from "@/lib/errors";
 import { splitLabels } from "./labels";
 import { type NoticeMembers, noticeMembers } from "./notices";
@@ -30,8 +29,6 @@ export interface AppStore extends NoticeMembers {
   mailboxCount: (name: string) => number | undefined;
   changeCount: number;
   discussionCount: number;
-  calendarShown: ShownEvents | null;
-  keepCalendarShown: (shown: ShownEvents) => void;
   refreshMeta: () => void;
   refreshState: () => Promise<void>;
   reload: () => void;
@@ -190,8 +187,6 @@ export function createAppStore(): AppStoreHandle {
       ...accountMembers(null),
       changeCount: 0,
       discussionCount: 0,
-      calendarShown: null,
-      keepCalendarShown: (shown) => set({ calendarShown: shown }),
       refreshMeta: loadMeta,
       refreshState: () => loadState(),
       reload: () => {

@@ -1,6 +1,6 @@
 "use client";
 
-import { useEffect, useLayoutEffect, useMemo } from "react";
+import { useEffect, useLayoutEffect, useMemo, useState } from "react";
 import { TooltipProvider } from "@/components/ui/tooltip";
 import { useShortcuts } from "@/hooks/use-shortcuts";
 import { bridge } from "@/lib/bridge/bridge";
@@ -43,14 +43,23 @@ export function MainLayout() {
   );
 }
 
+// The Calendar tab, once shown, stays in the page behind the other tabs (hidden and inert), so going back to it
+// builds nothing and shows the week where it was left; it starts afresh for another account.
 function MainArea() {
   const tab = useApp((app) => app.tab);
+  const accountId = useApp((app) => app.state?.current?.id ?? "");
+  const [calendarKept, setCalendarKept] = useState(false);
+  if (tab === "calendar" && !calendarKept) setCalendarKept(true);
   return (
     <main className="flex min-w-0 flex-1 flex-col">
       {/* Each tab carries its own header strip. */}
-      <div className="min-h-0 flex-1 overflow-hidden" data-tab={tab}>
+      <div className="relative min-h-0 flex-1 overflow-hidden" data-tab={tab}>
         {tab === "mail" && <MailTab />}
-        {tab === "calendar" && <CalendarTab />}
+        {calendarKept && (
+          <div className={tab === "calendar" ? "h-full" : "invisible absolute inset-0"} inert={tab !== "calendar"}>
+            <CalendarTab key={accountId} shown={tab === "calendar"} />
+          </div>
+        )}
         {tab === "search" && <SearchTab />}
       </div>
     </main>

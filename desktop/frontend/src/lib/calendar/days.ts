@@ -1,6 +1,5 @@
 // Which days the calendar shows and which events it loads for them, in the desktop's time zone.
 
-import type { CalendarEvent } from "@/lib/bridge/generated";
 import { addDays, startOfDay } from "@/lib/format";
 
 export type Span = 1 | 3 | 7;
@@ -37,13 +36,6 @@ export function rangeCovers(range: DayRange | null, days: readonly Date[]): bool
   const first = days[0];
   const end = addDays(days[days.length - 1], 1);
   return range.from.getTime() <= first.getTime() && end.getTime() <= range.to.getTime();
-}
-
-// The last events the calendar was given, kept while its tab is away so going back shows them at once.
-export interface ShownEvents {
-  account: string;
-  range: DayRange;
-  events: CalendarEvent[];
 }
 
 export interface LoadedState {
