@@ -17,4 +17,29 @@ std::vector<std::string> DroppedPaths(const std::vector<std::string>& uris) {
   return paths;
 }
 
+std::optional<DropPairing::Drop> DropPairing::Data(const void* drag, std::vector<std::string> uris) {
+  if (drop_drag_ && drop_drag_ == drag) {
+    Drop drop{x_, y_, std::move(uris)};
+    *this = {};
+    return drop;
+  }
+  drop_drag_ = nullptr;
+  data_drag_ = drag;
+  uris_ = std::move(uris);
+  return std::nullopt;
+}
+
+std::optional<DropPairing::Drop> DropPairing::Dropped(const void* drag, int x, int y) {
+  if (data_drag_ && data_drag_ == drag && !uris_.empty()) {
+    Drop drop{x, y, std::move(uris_)};
+    *this = {};
+    return drop;
+  }
+  *this = {};
+  drop_drag_ = drag;
+  x_ = x;
+  y_ = y;
+  return std::nullopt;
+}
+
 }  // namespace zem::platform

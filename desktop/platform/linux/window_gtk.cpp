@@ -9,6 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/linux/window_drop.h"
+
 namespace zem::platform {
 
 namespace {
@@ -42,16 +44,10 @@ struct DesktopWindow::Impl {
   std::atomic<bool> focused{false};
   std::weak_ptr<Impl> self;
 
-  // What the view received for the drag in progress, kept until its drop.
-  GdkDragContext* drag = nullptr;
-  std::vector<std::string> drag_uris;
-  bool drop_waiting = false;
-  int drop_x = 0;
-  int drop_y = 0;
+  // The drag's data and its drop, paired whichever comes first.
+  DropPairing drops;
 
   void deliverDrop(int x, int y, std::vector<std::string> uris) {
-    drag = nullptr;
-    drop_waiting = false;
     if (uris.empty() || !view || !options.on_drop) return;
     std::string script = "(window.__zemBridge && window.__zemBridge.dropTargetAt(" + std::to_string(x) +
                          ", " + std::to_string(y) + ")) || \"\"";
@@ -161,22 +157,19 @@ void dragDataReceived(GtkWidget*, GdkDragContext* context, gint, gint, GtkSelect
   auto* impl = static_cast<Impl*>(data);
   gchar** uris = gtk_selection_data_get_uris(selection);
   if (!uris) return;
-  impl->drag = context;
-  impl->drag_uris.clear();
-  for (gchar** u = uris; *u; ++u) impl->drag_uris.emplace_back(*u);
+  std::vector<std::string> list;
+  for (gchar** u = uris; *u; ++u) list.emplace_back(*u);
   g_strfreev(uris);
-  if (impl->drop_waiting) impl->deliverDrop(impl->drop_x, impl->drop_y, std::move(impl->drag_uris));
+  if (auto drop = impl->drops.Data(context, std::move(list))) {
+    impl->deliverDrop(drop->x, drop->y, std::move(drop->uris));
+  }
 }
 
 gboolean dragDrop(GtkWidget*, GdkDragContext* context, gint x, gint y, guint, gpointer data) {
   auto* impl = static_cast<Impl*>(data);
   // The view may ask for the data only now; the drop is then delivered when it arrives.
-  if (impl->drag == context && !impl->drag_uris.empty()) {
-    impl->deliverDrop(x, y, std::move(impl->drag_uris));
-  } else {
-    impl->drop_waiting = true;
-    impl->drop_x = x;
-    impl->drop_y = y;
+  if (auto drop = impl->drops.Dropped(context, x, y)) {
+    impl->deliverDrop(drop->x, drop->y, std::move(drop->uris));
   }
   return FALSE;  // the page sees the drop too, to clear its highlight
 }
