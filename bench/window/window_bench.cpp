@@ -40,6 +40,7 @@ struct Subject {
   std::string name;
   std::vector<std::string> argv;
   std::string ready;
+  bool signs_in = false;  // the first, uncounted start signs in; the counted ones start signed in
 };
 
 struct Sample {
@@ -119,7 +120,7 @@ std::vector<std::string> runEnvironment(const std::string& dir, const std::strin
         "ZEM_PROBE_READY=" + s.ready}) {
     env.push_back(v);
   }
-  if (first) env.push_back("ZEM_DEV_LOGIN=mara@zem.example:mara-demo-pass@" + server);
+  if (first && s.signs_in) env.push_back("ZEM_DEV_LOGIN=mara@zem.example:mara-demo-pass@" + server);
   return env;
 }
 
@@ -199,20 +200,25 @@ int run(const Options& o) {
   }
 
   const Subject bare{"bare", {o.bare}, "document.querySelector('h1') !== null"};
-  const Subject zem{"zem-mail", {o.zem_mail}, "document.querySelector('main [data-tab]') !== null"};
+  const Subject zem{"zem-mail", {o.zem_mail}, "document.querySelector('main [data-tab]') !== null", true};
+  // zem-mail with no account, to its sign-in form: the framework's and the page's start with next to none
+  // of the application's screens, the floor under the main layout's figure.
+  const Subject floor{"sign-in", {o.zem_mail}, "document.querySelector('form') !== null"};
   std::vector<Sample> bare_samples;
   std::vector<Sample> zem_samples;
+  std::vector<Sample> floor_samples;
   std::string failure;
-  // The first pair warms the file cache and signs zem-mail in, and is not counted; the two alternate because
-  // the machine's speed drifts over minutes.
+  // The first round warms the file cache and signs zem-mail in, and is not counted; the subjects alternate
+  // because the machine's speed drifts over minutes.
   for (int i = 0; i <= o.runs && failure.empty(); ++i) {
-    for (const Subject* s : {&bare, &zem}) {
+    for (const Subject* s : {&bare, &zem, &floor}) {
       auto sample = measure(o, *s, work, server->url, i);
       if (!sample.ok()) {
         failure = sample.error().text();
         break;
       }
-      if (i > 0) (s == &bare ? bare_samples : zem_samples).push_back(*sample);
+      if (i == 0) continue;
+      (s == &bare ? bare_samples : s == &zem ? zem_samples : floor_samples).push_back(*sample);
     }
   }
   Stop(server->process);
@@ -276,6 +282,12 @@ int run(const Options& o) {
   std::printf("window: bare window memory (PSS, %s): %.1f MB\n", memoryLine(bare_samples).c_str(), bare_mb);
   report("window: zem-mail memory signed in, inbox shown (PSS, " + memoryLine(zem_samples) + ")", zem_mb,
          "MB", kMemoryGoalMB, zem_mb < kMemoryGoalMB);
+  double floor_ms = paints(floor_samples);
+  std::printf(
+      "window: floor, zem-mail with no account to its sign-in form: painted %.0f ms (%s), %.2f x the bare "
+      "window; PSS %.1f MB (%s)\n",
+      floor_ms, steps(floor_samples).c_str(), floor_ms / bare_ms, total(floor_samples),
+      memoryLine(floor_samples).c_str());
   return 0;
 }
 
