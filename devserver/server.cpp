@@ -7,6 +7,8 @@
 
 #include <absl/time/clock.h>
 
+#include "core/common/http_listen.h"
+#include "core/common/http_work_queue.h"
 #include "core/models/people.h"
 #include "devserver/app.h"
 #include "devserver/crypto.h"
@@ -15,7 +17,6 @@
 #include "devserver/schema.h"
 #include "devserver/text_util.h"
 #include "devserver/tokens.h"
-#include "devserver/worker_pool.h"
 
 namespace zem::devserver {
 
@@ -41,14 +42,6 @@ std::string bearer(const httplib::Request& req) {
   if (h.size() <= prefix.size() || h.compare(0, prefix.size(), prefix) != 0) return {};
   return h.substr(prefix.size());
 }
-
-// The library listens with a backlog of 5: of many clients connecting at once, the rest lose their
-// connection request and retry only after a second, then three, then seven. Listening again on the bound
-// socket widens the queue.
-class WideBacklogServer : public httplib::Server {
- public:
-  bool WidenBacklog() { return ::listen(svr_sock_, SOMAXCONN) == 0; }
-};
 
 bool isLoopback(const std::string& addr) {
   return addr == "::1" || addr.rfind("127.", 0) == 0 || addr.rfind("::ffff:127.", 0) == 0;
@@ -172,7 +165,7 @@ void Server::registerRoutes() {
   auto& http = *http_;
   App& app = *app_;
   int threads = options_.threads;
-  http.new_task_queue = [threads] { return new WorkerPool(static_cast<size_t>(threads)); };
+  http.new_task_queue = [threads] { return new HttpWorkQueue(static_cast<size_t>(threads)); };
   http.set_tcp_nodelay(true);
   http.set_payload_max_length(kMaxBody);
   http.set_error_handler(
