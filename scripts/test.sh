@@ -71,7 +71,10 @@ step "C++ thread tests (tsan)" ctest --preset tsan -j "$(nproc)"
 
 # From the release build: under the sanitizers they would mostly measure the sanitizers. The server's
 # run lasts its full 30 s, since what goes wrong under load shows only after connections have churned.
-step "load checks" bash -c 'build/release/bench/load/zem_load_bridge && build/release/bench/load/zem_load_devserver'
+# The bridge's check runs once more with a deliberate leak, to show that it still catches one.
+step "load checks" bash -c 'build/release/bench/load/zem_load_bridge &&
+  bench/load/bridge_leak_caught.sh build/release/bench/load/zem_load_bridge &&
+  build/release/bench/load/zem_load_devserver'
 
 if grep -q '"test:e2e"' desktop/frontend/package.json; then
   step "browser tests" bash -c 'cd desktop/frontend && npm run --silent test:e2e'

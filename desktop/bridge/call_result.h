@@ -10,6 +10,7 @@ enum class CallStatus {
   Ok,            // `result` holds the operation's answer (null without one)
   Failed,        // the operation returned an error; `error` is its text
   BadArguments,  // the arguments were refused; the operation did not run
+  TooLarge,      // the body was longer than the bridge reads; the operation did not run
   NotFound,      // no operation of that name
 };
 

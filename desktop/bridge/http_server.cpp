@@ -8,8 +8,12 @@
 #include <set>
 #include <thread>
 
+#include "bridge/body.h"
 #include "bridge/http_files.h"
+#include "bridge/limits.h"
 #include "bridge/token.h"
+#include "core/common/http_listen.h"
+#include "core/common/http_work_queue.h"
 
 namespace zem::bridge {
 
@@ -66,7 +70,7 @@ struct HttpServer::Impl {
   const OperationTable& ops;
   EventHub& events;
   ServerOptions options;
-  httplib::Server server;
+  WideBacklogServer server;
   CallTracker tracker;
   Context base;  // ends every call's context at Stop
   std::thread thread;
@@ -122,6 +126,9 @@ struct HttpServer::Impl {
         break;
       case CallStatus::NotFound:
         sendError(res, 404, r.error);
+        break;
+      case CallStatus::TooLarge:
+        sendError(res, 413, r.error);
         break;
     }
   }
@@ -194,10 +201,24 @@ HttpServer::HttpServer(const OperationTable& ops, EventHub& events, ServerOption
     : impl_(std::make_unique<Impl>(ops, events, std::move(options))) {
   impl_->base = Context::Background().WithCancel();
   int threads = impl_->options.threads;
-  impl_->server.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
+  impl_->server.new_task_queue = [threads] {
+    return new HttpWorkQueue(static_cast<size_t>(threads), kIdleThreadExit);
+  };
   // Without it a reused connection waits out Nagle's delay on every call.
   impl_->server.set_tcp_nodelay(true);
   impl_->server.set_payload_max_length(impl_->options.max_body);
+  // The library answers a body over the limit, and an exception, without a text of its own.
+  impl_->server.set_error_handler(httplib::Server::HandlerWithResponse(
+      [max = impl_->options.max_body](const httplib::Request&, httplib::Response& res) {
+        if (!res.body.empty() || res.content_provider_ || res.status != 413)
+          return httplib::Server::HandlerResponse::Unhandled;
+        sendError(res, 413, TooLargeText(max));
+        return httplib::Server::HandlerResponse::Handled;
+      }));
+  impl_->server.set_exception_handler(
+      [](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
+        sendError(res, 500, "The request could not be answered.");
+      });
   // The library's default adds SO_REUSEPORT, which lets a second instance share the port and
   // take some of the first one's requests.
   impl_->server.set_socket_options([](socket_t sock) {
@@ -220,6 +241,8 @@ Result<int> HttpServer::Bind() {
   } else if (!impl_->server.bind_to_port(host, port)) {
     return Error::Failed("cannot listen on " + impl_->options.host + ":" + std::to_string(port));
   }
+  if (!impl_->server.WidenBacklog())
+    return Error::Failed("cannot listen on " + impl_->options.host + ":" + std::to_string(port));
   impl_->port = port;
   // Appending rather than "literal" + temporary keeps GCC 12 free of a false -Wrestrict alarm.
   std::string p = ":";

@@ -11,6 +11,7 @@
 #include "bridge/call_tracker.h"
 #include "bridge/codec.h"
 #include "bridge/event_hub.h"
+#include "bridge/limits.h"
 #include "bridge/operation_table.h"
 #include "core/common/result.h"
 
@@ -38,10 +39,10 @@ struct ServerOptions {
   std::string host = "127.0.0.1";
   int port = 7420;  // 0 picks a free port
   std::string token;
-  // Every open event stream holds a worker.
-  int threads = 64;
+  // Every open event stream and kept-alive connection holds one while it lasts; they start as needed.
+  int threads = static_cast<int>(kCallThreads);
   std::chrono::milliseconds ping_interval{15000};
-  size_t max_body = size_t{128} << 20;
+  size_t max_body = kMaxBody;
   AssetLookup assets;
   // Content-Security-Policy sent with every asset; empty: none.
   std::string page_policy;

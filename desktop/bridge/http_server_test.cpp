@@ -189,7 +189,7 @@ TEST_F(HttpServerTest, CallsAnswerWithTheFourStatusCodes) {
       {"Echo", "[1]", 400, "~argument 1"},
       {"Add", R"([1, "2"])", 400, "~argument 2"},
       {"Echo", R"({"0": "hi"})", 400, "~array"},
-      {"Echo", "[", 400, "~array"},
+      {"Echo", "[", 400, "~the body is not valid JSON"},
       {"Missing", "[]", 404, "~Missing"},
   };
   auto c = client();

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "bridge/body.h"
+
 namespace zem::bridge {
 
 void OperationTable::AddHandler(std::string name, Handler handler) {
@@ -42,10 +44,17 @@ CallResult OperationTable::Call(std::string_view name, const JSON& args, const C
 CallResult OperationTable::CallWithBody(std::string_view name, std::string_view body,
                                         const Context& ctx) const {
   if (!Has(name)) return {CallStatus::NotFound, nullptr, "no operation named " + std::string(name)};
-  auto args = JSON::parse(body, nullptr, /*allow_exceptions=*/false);
-  if (args.is_discarded() || !args.is_array())
-    return {CallStatus::BadArguments, nullptr, "the arguments must be a JSON array"};
-  return Call(name, args, ctx);
+  ParsedBody args = ParseBody(body);
+  switch (args.problem) {
+    case BodyProblem::None:
+      return Call(name, args.value, ctx);
+    case BodyProblem::TooLarge:
+      return {CallStatus::TooLarge, nullptr, std::move(args.error)};
+    case BodyProblem::TooDeep:
+    case BodyProblem::NotJSON:
+      break;
+  }
+  return {CallStatus::BadArguments, nullptr, std::move(args.error)};
 }
 
 std::string DumpJSON(const JSON& value) {

@@ -1,6 +1,7 @@
 #include "main/window_bridge.h"
 
-#include <thread>
+#include "bridge/body.h"
+#include "bridge/limits.h"
 
 namespace zem::app {
 
@@ -18,7 +19,10 @@ std::string textMember(const bridge::JSON& message, const char* key) {
 }  // namespace
 
 WindowBridge::WindowBridge(const bridge::OperationTable& operations, std::function<void()> on_drag)
-    : operations_(operations), on_drag_(std::move(on_drag)), base_(Context::Background().WithCancel()) {}
+    : operations_(operations),
+      on_drag_(std::move(on_drag)),
+      base_(Context::Background().WithCancel()),
+      pool_(bridge::kCallThreads, bridge::kIdleThreadExit) {}
 
 WindowBridge::~WindowBridge() {
   base_.Cancel();
@@ -27,7 +31,11 @@ WindowBridge::~WindowBridge() {
 }
 
 void WindowBridge::Handle(std::string_view message_json, Reply reply) {
-  bridge::JSON message = bridge::JSON::parse(message_json, nullptr, false);
+  if (message_json.size() > bridge::kMaxBody) {
+    reply(answerError(bridge::TooLargeText(bridge::kMaxBody)));
+    return;
+  }
+  bridge::JSON message = bridge::ParseBody(message_json).value;
   if (!message.is_object()) {
     reply(answerError("The message could not be read."));
     return;
@@ -56,19 +64,37 @@ void WindowBridge::call(std::string id, std::string name, std::string args, Repl
     std::lock_guard lock(mu_);
     ++running_;
   }
-  std::thread([this, id = std::move(id), name = std::move(name), args = std::move(args),
-               reply = std::move(reply)]() mutable {
-    {
-      auto scope = tracker_.Begin(id, base_);
-      bridge::CallResult r = operations_.CallWithBody(name, args, scope->context());
-      reply(r.status == bridge::CallStatus::Ok
-                ? bridge::DumpJSON(bridge::JSON{{"result", std::move(r.result)}})
-                : answerError(r.error));
-    }
-    // Notified under the lock, so the destructor cannot finish before this thread lets go of it.
+  // Exactly one of the two paths below runs; it answers, ends the call's tracking, then counts it done,
+  // so the destructor cannot finish while a call still touches the tracker.
+  struct Pending {
+    std::unique_ptr<bridge::CallTracker::Scope> scope;
+    Reply reply;
+  };
+  auto pending = std::make_shared<Pending>(Pending{tracker_.Begin(id, base_), std::move(reply)});
+  auto finish = [this, pending](std::string answer) {
+    pending->reply(std::move(answer));
+    pending->scope.reset();
     std::lock_guard lock(mu_);
     if (--running_ == 0) idle_.notify_all();
-  }).detach();
+  };
+  Context ctx = pending->scope->context();
+  pool_.Run(
+      ctx,
+      [this, pending, finish, name = std::move(name), args = std::move(args)] {
+        bridge::CallResult r = operations_.CallWithBody(name, args, pending->scope->context());
+        finish(r.status == bridge::CallStatus::Ok
+                   ? bridge::DumpJSON(bridge::JSON{{"result", std::move(r.result)}})
+                   : answerError(r.error));
+      },
+      [finish, ctx] {
+        auto err = ctx.Err();
+        finish(answerError(err ? err->message : kContextCanceled));
+      });
+}
+
+int WindowBridge::Running() {
+  std::lock_guard lock(mu_);
+  return running_;
 }
 
 }  // namespace zem::app

@@ -1,0 +1,1 @@
+target_link_libraries(zem_bench_burst PRIVATE zem_main_cli PkgConfig::HTTPLIB)
