@@ -9,6 +9,7 @@ namespace zem::devserver {
 namespace {
 
 constexpr absl::Duration kRefreshLifetime = absl::Hours(24 * 30);
+constexpr absl::Duration kRefreshReuseInterval = absl::Seconds(30);
 constexpr absl::Duration kChallengeLifetime = absl::Minutes(5);
 constexpr int kChallengeAttempts = 5;
 constexpr int kBackupCodes = 8;
@@ -22,19 +23,28 @@ std::string normaliseCode(std::string_view code) {
   return out;
 }
 
-Json issueSession(App& app, const UserRow& user, const std::string& device) {
+// The access token and a new refresh token of `family` (a new family, one sign-in, when empty).
+Json issueTokens(App& app, int64_t user_id, const std::string& device, std::string family = {}) {
   std::string refresh = crypto::RandomHex(32);
+  std::string hash = crypto::Sha256Hex(refresh);
+  if (family.empty()) family = hash;
   absl::Time now = app.now();
   app.db
       .prepare(
-          "INSERT INTO refresh_tokens (token_hash, user_id, device_name, created_at, expires_at) "
-          "VALUES (?, ?, ?, ?, ?)")
-      .bindAll(crypto::Sha256Hex(refresh), user.id, device, absl::ToUnixSeconds(now),
-               absl::ToUnixSeconds(now + kRefreshLifetime))
+          "INSERT INTO refresh_tokens (token_hash, user_id, device_name, created_at, expires_at, family) "
+          "VALUES (?, ?, ?, ?, ?, ?)")
+      .bindAll(hash, user_id, device, absl::ToUnixSeconds(now), absl::ToUnixSeconds(now + kRefreshLifetime),
+               family)
       .run();
+  return Json{{"token", tokens::SignAccessToken(app.signing_key, user_id, now, app.token_ttl)},
+              {"refresh_token", refresh}};
+}
+
+Json issueSession(App& app, const UserRow& user, const std::string& device) {
+  Json pair = issueTokens(app, user.id, device);
   return Json{{"user", UserJson(user)},
-              {"token", tokens::SignAccessToken(app.signing_key, user.id, now, app.token_ttl)},
-              {"refresh_token", refresh},
+              {"token", pair["token"]},
+              {"refresh_token", pair["refresh_token"]},
               {"mfa_required", false}};
 }
 
@@ -81,11 +91,34 @@ bool useBackupCode(Db& db, int64_t user, const std::string& code) {
   return db.changes() == 1;
 }
 
-// A refusal after recording the failed attempt: the attempt count must survive the rollback.
-class AttemptRecorded : public ApiError {
+// A refusal whose writes must stand (a failed attempt counted, a token family revoked): it commits.
+class KeptRefusal : public ApiError {
  public:
   using ApiError::ApiError;
 };
+
+// As App::open, except that a KeptRefusal commits what the handler wrote before it refuses.
+httplib::Server::Handler keepingRefusals(App& app,
+                                         std::function<void(const httplib::Request&, httplib::Response&)> h) {
+  return [&app, h = std::move(h)](const httplib::Request& req, httplib::Response& res) {
+    try {
+      std::lock_guard lk(app.db.mutex());
+      Tx tx(app.db);
+      try {
+        h(req, res);
+      } catch (const KeptRefusal& e) {
+        tx.commit();
+        SendError(res, e.status(), e.what());
+        return;
+      }
+      tx.commit();
+    } catch (const ApiError& e) {
+      SendError(res, e.status(), e.what());
+    } catch (const std::exception& e) {
+      SendError(res, 500, std::string("internal error: ") + e.what());
+    }
+  };
+}
 
 void loginMfa(App& app, const httplib::Request& req, httplib::Response& res) {
   Json body = ParseObject(req);
@@ -106,7 +139,7 @@ void loginMfa(App& app, const httplib::Request& req, httplib::Response& res) {
   if (!ok && code.size() != 6) ok = useBackupCode(app.db, user_id, code);
   if (!ok) {
     app.db.prepare("UPDATE mfa_challenges SET attempts = attempts + 1 WHERE id_hash = ?").bind(1, hash).run();
-    throw AttemptRecorded(401, "invalid verification code");
+    throw KeptRefusal(401, "invalid verification code");
   }
   app.db.prepare("DELETE FROM mfa_challenges WHERE id_hash = ?").bind(1, hash).run();
   auto user = LoadUser(app.db, user_id);
@@ -114,30 +147,50 @@ void loginMfa(App& app, const httplib::Request& req, httplib::Response& res) {
   SendJson(res, 200, issueSession(app, *user, device));
 }
 
+// Rotation with a reuse interval: the token just replaced answers with the same successor pair for a
+// while, since the answer that carried the pair may have been lost on its way; used after that, it is
+// taken for a stolen copy and the whole family (everything issued from that sign-in) is revoked.
 void refresh(App& app, const httplib::Request& req, httplib::Response& res) {
   Json body = ParseObject(req);
   std::string token = StringField(body, "refresh_token", true);
   std::string hash = crypto::Sha256Hex(token);
   auto s = app.db.prepare(
-      "SELECT user_id, device_name, expires_at, revoked FROM refresh_tokens WHERE token_hash = ?");
+      "SELECT user_id, device_name, expires_at, revoked, family, replaced_at, successor FROM refresh_tokens "
+      "WHERE token_hash = ?");
   s.bind(1, hash);
-  if (!s.step() || s.boolean(3) || s.i64(2) <= absl::ToUnixSeconds(app.now())) {
-    Refuse(401, "invalid refresh token");
-  }
+  absl::Time now = app.now();
+  if (!s.step() || s.boolean(3) || s.i64(2) <= absl::ToUnixSeconds(now)) Refuse(401, "invalid refresh token");
   int64_t user_id = s.i64(0);
   std::string device = s.text(1);
-  // Rotation: the token just used is spent.
-  app.db.prepare("UPDATE refresh_tokens SET revoked = 1 WHERE token_hash = ?").bind(1, hash).run();
-  auto user = LoadUser(app.db, user_id);
-  if (!user) Refuse(401, "invalid refresh token");
-  Json session = issueSession(app, *user, device);
-  SendJson(res, 200, Json{{"token", session["token"]}, {"refresh_token", session["refresh_token"]}});
+  std::string family = s.text(4);
+  if (!s.isNull(5)) {
+    if (now - absl::FromUnixSeconds(s.i64(5)) > kRefreshReuseInterval || s.isNull(6)) {
+      app.db.prepare("UPDATE refresh_tokens SET revoked = 1, successor = NULL WHERE family = ?")
+          .bind(1, family)
+          .run();
+      throw KeptRefusal(401, "invalid refresh token");
+    }
+    SendJson(res, 200, Json::parse(crypto::KeyStreamXor(token, s.text(6))));
+    return;
+  }
+  if (!LoadUser(app.db, user_id)) Refuse(401, "invalid refresh token");
+  Json pair = issueTokens(app, user_id, device, family);
+  app.db.prepare("UPDATE refresh_tokens SET replaced_at = ?, successor = ? WHERE token_hash = ?")
+      .bind(1, absl::ToUnixSeconds(now))
+      .bindBlob(2, crypto::KeyStreamXor(token, pair.dump()))
+      .bind(3, hash)
+      .run();
+  SendJson(res, 200, pair);
 }
 
+// Signing out ends the sign-in: every token of its family.
 void revoke(App& app, const httplib::Request& req, httplib::Response& res) {
   Json body = ParseObject(req);
   std::string token = StringField(body, "refresh_token", true);
-  app.db.prepare("UPDATE refresh_tokens SET revoked = 1 WHERE token_hash = ?")
+  app.db
+      .prepare(
+          "UPDATE refresh_tokens SET revoked = 1, successor = NULL WHERE family = "
+          "(SELECT family FROM refresh_tokens WHERE token_hash = ?)")
       .bind(1, crypto::Sha256Hex(token))
       .run();
   SendJson(res, 200, Json{{"status", "revoked"}});
@@ -208,26 +261,12 @@ void RegisterAuthRoutes(httplib::Server& http, App& app) {
   }));
   // A failed attempt must be counted even though the request is refused, so that one challenge
   // cannot be used to try every code: that refusal commits.
-  http.Post("/api/auth/login/mfa", [&app](const httplib::Request& req, httplib::Response& res) {
-    try {
-      std::lock_guard lk(app.db.mutex());
-      Tx tx(app.db);
-      try {
-        loginMfa(app, req, res);
-      } catch (const AttemptRecorded& e) {
-        tx.commit();
-        SendError(res, e.status(), e.what());
-        return;
-      }
-      tx.commit();
-    } catch (const ApiError& e) {
-      SendError(res, e.status(), e.what());
-    } catch (const std::exception& e) {
-      SendError(res, 500, std::string("internal error: ") + e.what());
-    }
-  });
-  http.Post("/api/auth/session/refresh", app.open([&app](const httplib::Request& r, httplib::Response& s,
-                                                         Changes&) { refresh(app, r, s); }));
+  http.Post(
+      "/api/auth/login/mfa",
+      keepingRefusals(app, [&app](const httplib::Request& r, httplib::Response& s) { loginMfa(app, r, s); }));
+  http.Post(
+      "/api/auth/session/refresh",
+      keepingRefusals(app, [&app](const httplib::Request& r, httplib::Response& s) { refresh(app, r, s); }));
   http.Post("/api/auth/session/revoke", app.open([&app](const httplib::Request& r, httplib::Response& s,
                                                         Changes&) { revoke(app, r, s); }));
   http.Get("/api/auth/me",

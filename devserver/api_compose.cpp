@@ -66,25 +66,73 @@ int64_t sendNow(App& app, const UserRow& user, const Outgoing& o, Changes& chang
   return id;
 }
 
-models::ScheduledSend scheduledSend(const Stmt& s) {
-  return {
-      std::to_string(s.i64(0)), absl::FromUnixSeconds(s.i64(1)), s.text(2), s.text(3), s.text(4), s.text(5)};
+constexpr absl::Duration kIdempotencyLifetime = absl::Hours(24);
+constexpr size_t kMaxIdempotencyKey = 255;
+
+// Columns send_at, send_at_ns back to the time the client chose.
+absl::Time storedTime(const Stmt& s, int seconds_col) {
+  return absl::FromUnixSeconds(s.i64(seconds_col)) + absl::Nanoseconds(s.i64(seconds_col + 1));
 }
 
+// Whole seconds (rounded down) and the nanoseconds past them, as stored.
+std::pair<int64_t, int64_t> splitTime(absl::Time t) {
+  int64_t seconds = absl::ToUnixSeconds(t);
+  if (absl::FromUnixSeconds(seconds) > t) --seconds;
+  return {seconds, absl::ToInt64Nanoseconds(t - absl::FromUnixSeconds(seconds))};
+}
+
+models::ScheduledSend scheduledSend(const Stmt& s) {
+  return {std::to_string(s.i64(0)), storedTime(s, 1), s.text(3), s.text(4), s.text(5), s.text(6)};
+}
+
+void sendOnce(App& app, const httplib::Request& req, httplib::Response& res, const UserRow& user,
+              Changes& changes);
+
+// A repeated Idempotency-Key (per user) gets the first answer again and stores nothing; the same key with
+// another body is refused, since it cannot be the same message.
 void compose(App& app, const httplib::Request& req, httplib::Response& res, const UserRow& user,
              Changes& changes) {
+  std::string key = req.get_header_value("Idempotency-Key");
+  if (key.empty()) {
+    sendOnce(app, req, res, user, changes);
+    return;
+  }
+  if (key.size() > kMaxIdempotencyKey) Refuse(400, "the idempotency key is too long");
+  app.db.prepare("DELETE FROM idempotency_keys WHERE created_at < ?")
+      .bind(1, absl::ToUnixSeconds(app.now() - kIdempotencyLifetime))
+      .run();
+  std::string hash = crypto::Sha256Hex(req.body);
+  auto s = app.db.prepare("SELECT request_hash, answer FROM idempotency_keys WHERE user_id = ? AND key = ?");
+  s.bindAll(user.id, key);
+  if (s.step()) {
+    if (s.text(0) != hash) Refuse(422, "the idempotency key was already used for another message");
+    res.status = 200;
+    res.set_content(s.text(1), "application/json");
+    return;
+  }
+  sendOnce(app, req, res, user, changes);
+  app.db
+      .prepare(
+          "INSERT INTO idempotency_keys (user_id, key, request_hash, answer, created_at) "
+          "VALUES (?, ?, ?, ?, ?)")
+      .bindAll(user.id, key, hash, res.body, absl::ToUnixSeconds(app.now()))
+      .run();
+}
+
+void sendOnce(App& app, const httplib::Request& req, httplib::Response& res, const UserRow& user,
+              Changes& changes) {
   Outgoing o = ReadCompose(ParseObject(req));
   const auto& send_at = o.request.SendAt;
   if (send_at && *send_at > app.now()) {
+    auto [seconds, nanos] = splitTime(*send_at);
     app.db
         .prepare(
-            "INSERT INTO scheduled_sends (user_id, send_at, to_text, subject, request, status) "
-            "VALUES (?, ?, ?, ?, ?, 'pending')")
-        .bindAll(user.id, absl::ToUnixSeconds(*send_at), o.request.To, o.request.Subject,
-                 models::Encode(o.request))
+            "INSERT INTO scheduled_sends (user_id, send_at, send_at_ns, to_text, subject, request, status) "
+            "VALUES (?, ?, ?, ?, ?, ?, 'pending')")
+        .bindAll(user.id, seconds, nanos, o.request.To, o.request.Subject, models::Encode(o.request))
         .run();
     auto s = app.db.prepare(
-        "SELECT id, send_at, to_text, subject, status, error FROM scheduled_sends WHERE id = ?");
+        "SELECT id, send_at, send_at_ns, to_text, subject, status, error FROM scheduled_sends WHERE id = ?");
     s.bind(1, app.db.lastInsertId());
     s.step();
     SendJson(res, 200,
@@ -97,8 +145,8 @@ void compose(App& app, const httplib::Request& req, httplib::Response& res, cons
 
 void scheduledSends(App& app, httplib::Response& res, const UserRow& user) {
   auto s = app.db.prepare(
-      "SELECT id, send_at, to_text, subject, status, error FROM scheduled_sends WHERE user_id = ? "
-      "ORDER BY send_at, id");
+      "SELECT id, send_at, send_at_ns, to_text, subject, status, error FROM scheduled_sends "
+      "WHERE user_id = ? ORDER BY send_at, send_at_ns, id");
   s.bind(1, user.id);
   std::vector<models::ScheduledSend> list;
   while (s.step()) list.push_back(scheduledSend(s));
@@ -122,9 +170,10 @@ void FireDueSends(App& app, Changes& changes) {
   std::vector<std::pair<int64_t, int64_t>> due;  // (id, user)
   {
     auto s = app.db.prepare(
-        "SELECT id, user_id FROM scheduled_sends WHERE status = 'pending' AND send_at <= ? ORDER BY send_at, "
-        "id");
-    s.bind(1, absl::ToUnixSeconds(app.now()));
+        "SELECT id, user_id FROM scheduled_sends WHERE status = 'pending' AND "
+        "(send_at < ?1 OR (send_at = ?1 AND send_at_ns <= ?2)) ORDER BY send_at, send_at_ns, id");
+    auto [seconds, nanos] = splitTime(app.now());
+    s.bindAll(seconds, nanos);
     while (s.step()) due.emplace_back(s.i64(0), s.i64(1));
   }
   for (auto [id, user_id] : due) {

@@ -180,11 +180,18 @@ void labelMessages(App& app, const httplib::Request& req, httplib::Response& res
                         &models::MessagePage::Offset));
 }
 
+// The subject comes in a POST body, where its length does not matter, or in the query of the older GET.
 void thread(App& app, const httplib::Request& req, httplib::Response& res, const UserRow& user) {
   std::string name = req.matches[1];
   int64_t mailbox = mailboxOrNotFound(app.db, user, name);
-  if (!req.has_param("subject")) Refuse(400, "\"subject\" is required");
-  std::string key = ConversationKey(req.get_param_value("subject"));
+  std::string subject;
+  if (req.method == "POST") {
+    subject = StringField(ParseObject(req), "subject", true);
+  } else {
+    if (!req.has_param("subject")) Refuse(400, "\"subject\" is required");
+    subject = req.get_param_value("subject");
+  }
+  std::string key = ConversationKey(subject);
   // A conversation spans the mailboxes; in Trash or Junk only what lies there belongs to it.
   bool bin = name == "Trash" || name == "Junk";
   models::Thread thread;
@@ -253,9 +260,10 @@ void RegisterMailRoutes(httplib::Server& http, App& app) {
         res.set_header("Content-Disposition", "attachment");
         res.set_content(a.data, a.content_type.empty() ? "application/octet-stream" : a.content_type);
       }));
-  http.Get(R"(/api/mailboxes/([^/]+)/thread)",
-           app.authed([&app](const httplib::Request& req, httplib::Response& res, const UserRow& u,
-                             Changes&) { thread(app, req, res, u); }));
+  auto threadRoute = app.authed([&app](const httplib::Request& req, httplib::Response& res, const UserRow& u,
+                                       Changes&) { thread(app, req, res, u); });
+  http.Get(R"(/api/mailboxes/([^/]+)/thread)", threadRoute);
+  http.Post(R"(/api/mailboxes/([^/]+)/thread)", threadRoute);
   http.Get("/api/labels", app.authed([&app](const httplib::Request&, httplib::Response& res, const UserRow& u,
                                             Changes&) { labels(app, res, u); }));
   http.Get(R"(/api/labels/([^/]+)/messages)",

@@ -72,7 +72,7 @@ TEST_F(AuthTest, AccessTokenCarriesExpiryAndRejectsTampering) {
       401);
 }
 
-TEST_F(AuthTest, RefreshRotatesAndTheSpentTokenIsRefused) {
+TEST_F(AuthTest, RefreshRotatesAndTheReplacedTokenRepeatsItsAnswerForAWhile) {
   Session ann = signUp("ann");
   clock_.advance(absl::Minutes(20));
   auto r = post("/api/auth/session/refresh", Json{{"refresh_token", ann.refresh}});
@@ -82,14 +82,46 @@ TEST_F(AuthTest, RefreshRotatesAndTheSpentTokenIsRefused) {
   EXPECT_NE(next, ann.refresh);
   EXPECT_EQ(get("/api/auth/me", token)->status, 200);
 
+  // The answer was lost: the replaced token, used again within the interval, gets the same pair, twice.
+  for (auto wait : {absl::Seconds(10), absl::Seconds(20)}) {
+    clock_.advance(wait);
+    auto again = post("/api/auth/session/refresh", Json{{"refresh_token", ann.refresh}});
+    ASSERT_EQ(again->status, 200) << again->body;
+    EXPECT_EQ(body(again), j);
+  }
+  auto renewed = post("/api/auth/session/refresh", Json{{"refresh_token", next}});
+  ASSERT_EQ(renewed->status, 200);
+  EXPECT_EQ(
+      post("/api/auth/session/refresh", Json{{"refresh_token", body(renewed)["refresh_token"]}})->status,
+      200);
+}
+
+// Reuse after the interval looks like a stolen copy: the whole sign-in ends, other sign-ins do not.
+TEST_F(AuthTest, ReplacedTokenUsedAfterTheIntervalRevokesItsFamily) {
+  Session ann = signUp("ann");
+  Session other = signIn("ann", "pw-ann");
+  auto first = body(post("/api/auth/session/refresh", Json{{"refresh_token", ann.refresh}}));
+  std::string next = first["refresh_token"];
+  auto second = body(post("/api/auth/session/refresh", Json{{"refresh_token", next}}));
+  std::string latest = second["refresh_token"];
+
+  clock_.advance(absl::Seconds(31));
   EXPECT_EQ(refusal(post("/api/auth/session/refresh", Json{{"refresh_token", ann.refresh}}), 401),
             "invalid refresh token");
-  EXPECT_EQ(post("/api/auth/session/refresh", Json{{"refresh_token", next}})->status, 200);
+  for (const auto& descendant : {next, latest}) {
+    EXPECT_EQ(refusal(post("/api/auth/session/refresh", Json{{"refresh_token", descendant}}), 401),
+              "invalid refresh token");
+  }
+  EXPECT_EQ(post("/api/auth/session/refresh", Json{{"refresh_token", other.refresh}})->status, 200);
 }
 
 TEST_F(AuthTest, RevokedRefreshTokenCannotRenew) {
   Session ann = signUp("ann");
-  EXPECT_EQ(post("/api/auth/session/revoke", Json{{"refresh_token", ann.refresh}})->status, 200);
+  std::string next =
+      body(post("/api/auth/session/refresh", Json{{"refresh_token", ann.refresh}}))["refresh_token"];
+  // Signing out with the latest token ends the replaced one too, within its interval.
+  EXPECT_EQ(post("/api/auth/session/revoke", Json{{"refresh_token", next}})->status, 200);
+  EXPECT_EQ(post("/api/auth/session/refresh", Json{{"refresh_token", next}})->status, 401);
   EXPECT_EQ(post("/api/auth/session/refresh", Json{{"refresh_token", ann.refresh}})->status, 401);
   EXPECT_EQ(post("/api/auth/session/refresh", Json{{"refresh_token", "made-up"}})->status, 401);
 }

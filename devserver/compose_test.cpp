@@ -116,6 +116,69 @@ TEST_F(ComposeTest, CancelledScheduledSendNeverGoesOut) {
   EXPECT_EQ(body(get("/api/scheduled-sends", me_.token))["scheduled"][0]["status"], "cancelled");
 }
 
+TEST_F(ComposeTest, ARepeatedIdempotencyKeyGetsTheFirstAnswerAndStoresNothingTwice) {
+  auto sendWith = [&](const Session& from, const std::string& key, const Json& mail) {
+    httplib::Headers headers{{"Authorization", "Bearer " + from.token}};
+    if (!key.empty()) headers.emplace("Idempotency-Key", key);
+    return client_->Post("/api/compose", headers, mail.dump(), "application/json");
+  };
+  auto sentCount = [&](const Session& s) {
+    return body(get("/api/mailboxes/Sent/messages", s.token))["messages"].size();
+  };
+  const Json mail{{"to", "bob@zem.example"}, {"subject", "Once"}, {"body", "b"}};
+
+  auto first = sendWith(me_, "k-1", mail);
+  ASSERT_EQ(first->status, 200) << first->body;
+  auto again = sendWith(me_, "k-1", mail);
+  ASSERT_EQ(again->status, 200) << again->body;
+  EXPECT_EQ(again->body, first->body);
+  EXPECT_EQ(sentCount(me_), 1u);
+  EXPECT_EQ(inbox(bob_).size(), 1u);
+
+  // The same key with another message cannot be a repeat; another user's key is their own.
+  EXPECT_EQ(refusal(sendWith(me_, "k-1", Json{{"to", "bob@zem.example"}, {"body", "other"}}), 422),
+            "the idempotency key was already used for another message");
+  EXPECT_EQ(sendWith(bob_, "k-1", Json{{"to", "mara@zem.example"}, {"body", "hi"}})->status, 200);
+  EXPECT_EQ(sentCount(bob_), 1u);
+  // A refused request leaves its key free; without a key every request is its own.
+  EXPECT_EQ(sendWith(me_, "k-2", Json{{"to", ""}, {"body", "x"}})->status, 400);
+  EXPECT_EQ(sendWith(me_, "k-2", mail)->status, 200);
+  EXPECT_EQ(sendWith(me_, "", mail)->status, 200);
+  EXPECT_EQ(sentCount(me_), 3u);
+
+  // A scheduled send is scheduled once.
+  Json later = mail;
+  later["send_at"] = "2026-03-02T10:00:00Z";
+  auto scheduled = sendWith(me_, "k-3", later);
+  EXPECT_EQ(sendWith(me_, "k-3", later)->body, scheduled->body);
+  EXPECT_EQ(body(get("/api/scheduled-sends", me_.token))["scheduled"].size(), 1u);
+
+  // Keys are kept for a day.
+  clock_.advance(absl::Hours(25));
+  EXPECT_EQ(sendWith(me_, "k-1", mail)->status, 200);
+  EXPECT_EQ(sentCount(me_), 4u);
+}
+
+// A time the client chose keeps its fraction of a second, whatever its offset.
+TEST_F(ComposeTest, ScheduledSendKeepsTheFractionOfItsTime) {
+  struct Case {
+    std::string sent, listed;
+  };
+  for (const Case& c : std::vector<Case>{{"2030-01-03T07:00:00.5+01:00", "2030-01-03T06:00:00.5Z"},
+                                         {"2030-01-03T06:00:00.123456789Z", "2030-01-03T06:00:00.123456789Z"},
+                                         {"2030-01-03T06:00:01Z", "2030-01-03T06:00:01Z"},
+                                         {"2030-01-03T05:59:59.999-00:30", "2030-01-03T06:29:59.999Z"}}) {
+    Json j = body(post("/api/compose",
+                       Json{{"to", "bob@zem.example"}, {"subject", c.sent}, {"send_at", c.sent}}, me_.token));
+    EXPECT_EQ(j["scheduled"]["send_at"], c.listed) << c.sent;
+  }
+  std::vector<std::string> listed;
+  for (const auto& s : body(get("/api/scheduled-sends", me_.token))["scheduled"])
+    listed.push_back(s["send_at"]);
+  EXPECT_EQ(listed, (std::vector<std::string>{"2030-01-03T06:00:00.123456789Z", "2030-01-03T06:00:00.5Z",
+                                              "2030-01-03T06:00:01Z", "2030-01-03T06:29:59.999Z"}));
+}
+
 TEST_F(ComposeTest, SendTimeInThePastSendsAtOnce) {
   Json j = body(post("/api/compose",
                      Json{{"to", "bob@zem.example"}, {"subject", "Now"}, {"send_at", "2026-03-02T08:00:00Z"}},

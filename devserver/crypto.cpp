@@ -180,6 +180,16 @@ bool ConstantTimeEqual(std::string_view a, std::string_view b) {
   return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
 }
 
+std::string KeyStreamXor(std::string_view key, std::string_view data) {
+  std::string out(data);
+  std::string block;
+  for (size_t i = 0; i < out.size(); ++i) {
+    if (i % SHA256_DIGEST_LENGTH == 0) block = HmacSha256(key, std::to_string(i / SHA256_DIGEST_LENGTH));
+    out[i] = static_cast<char>(out[i] ^ block[i % SHA256_DIGEST_LENGTH]);
+  }
+  return out;
+}
+
 PasswordHash HashPassword(std::string_view password) {
   PasswordHash h;
   h.salt = RandomBytes(16);

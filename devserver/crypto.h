@@ -27,6 +27,10 @@ std::string HmacSha1(std::string_view key, std::string_view data);
 
 bool ConstantTimeEqual(std::string_view a, std::string_view b);
 
+// XORs `data` with an HMAC-SHA256 key stream of `key`; applying it twice gives `data` back. Only for a key
+// that seals one thing and is itself a secret the database does not hold.
+std::string KeyStreamXor(std::string_view key, std::string_view data);
+
 // PBKDF2-HMAC-SHA256 with a per-password salt.
 struct PasswordHash {
   std::string salt;

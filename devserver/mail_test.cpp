@@ -162,6 +162,25 @@ TEST_F(MailTest, ThreadGathersTheConversationAcrossMailboxesByBaseSubject) {
   EXPECT_EQ(body(get("/api/mailboxes/INBOX/thread?subject=Budget", loner.token))["can_discuss"], false);
 }
 
+// A subject past any URL limit is sent in the body; the query form answers 414 for it.
+TEST_F(MailTest, ThreadOfALongSubjectOpensFromTheBody) {
+  const std::string subject(10000, 'q');
+  deliver(me_.email, subject);
+  clock_.advance(absl::Minutes(1));
+  deliver(me_.email, "Re: " + subject);
+  deliver(me_.email, subject + "x");  // another conversation
+
+  auto r = post("/api/mailboxes/INBOX/thread", Json{{"subject", "Fwd: " + subject}}, me_.token);
+  ASSERT_EQ(r->status, 200) << r->body.substr(0, 200);
+  Json t = body(r);
+  EXPECT_EQ(subjects(t["messages"]), (std::vector<std::string>{subject, "Re: " + subject}));
+  EXPECT_EQ(t["can_discuss"], true);
+
+  EXPECT_EQ(get("/api/mailboxes/INBOX/thread?subject=" + subject, me_.token)->status, 414);
+  EXPECT_EQ(refusal(post("/api/mailboxes/INBOX/thread", Json::object(), me_.token), 400),
+            "\"subject\" is required");
+}
+
 TEST_F(MailTest, LabelsAndSmartLabelsListTheirMessages) {
   std::string a = deliver(me_.email, "Invoice 1", "Billing <billing@cloud.example>");
   std::string b = deliver(me_.email, "Hello", "Ann <ann@outside.example>");

@@ -242,6 +242,29 @@ CREATE TABLE discussion_comments (
 );
 CREATE INDEX discussion_comments_by_discussion ON discussion_comments (discussion_id, id);
 )sql",
+    // Refresh tokens rotate within a family (one sign-in); the one just replaced keeps its successor, sealed
+    // with its own value, so that a client whose answer was lost gets the same pair again for a while.
+    R"sql(
+ALTER TABLE refresh_tokens ADD COLUMN family TEXT NOT NULL DEFAULT '';
+ALTER TABLE refresh_tokens ADD COLUMN replaced_at INTEGER;
+ALTER TABLE refresh_tokens ADD COLUMN successor BLOB;
+UPDATE refresh_tokens SET family = token_hash;
+CREATE INDEX refresh_tokens_by_family ON refresh_tokens (family);
+
+-- The first answer to each idempotency key a user sent, given again for a repeat.
+CREATE TABLE idempotency_keys (
+  user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+  key TEXT NOT NULL,
+  request_hash TEXT NOT NULL,
+  answer TEXT NOT NULL,
+  created_at INTEGER NOT NULL,
+  PRIMARY KEY (user_id, key)
+);
+CREATE INDEX idempotency_keys_by_age ON idempotency_keys (created_at);
+
+-- Times a client chose keep their fraction of a second.
+ALTER TABLE scheduled_sends ADD COLUMN send_at_ns INTEGER NOT NULL DEFAULT 0;
+)sql",
 };
 
 }  // namespace

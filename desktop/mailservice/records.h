@@ -95,12 +95,18 @@ struct Outgoing {
   models::OptionalTime SendAt;
   models::OptionalTime RemindAt;
   std::vector<std::string> ThreadIDs;
+  // Chosen by the composer once per message and kept with its draft, so that trying again after a lost
+  // answer cannot send it twice.
+  std::string IdempotencyKey;
   static constexpr auto fields() {
     using models::Key;
     using models::kOpt;
-    return std::tuple{Key("draft", &Outgoing::Draft), Key("attachments", &Outgoing::Attachments, kOpt),
-                      Key("send_at", &Outgoing::SendAt, kOpt), Key("remind_at", &Outgoing::RemindAt, kOpt),
-                      Key("thread_ids", &Outgoing::ThreadIDs, kOpt)};
+    return std::tuple{Key("draft", &Outgoing::Draft),
+                      Key("attachments", &Outgoing::Attachments, kOpt),
+                      Key("send_at", &Outgoing::SendAt, kOpt),
+                      Key("remind_at", &Outgoing::RemindAt, kOpt),
+                      Key("thread_ids", &Outgoing::ThreadIDs, kOpt),
+                      Key("idempotency_key", &Outgoing::IdempotencyKey, kOpt)};
   }
 };
 

@@ -17,6 +17,11 @@ namespace {
 inline constexpr const char* kCannotSendText = "Add a recipient and a message first.";
 inline constexpr const char* kAttachmentGoneText =
     "An attachment is no longer available. Remove it and attach it again.";
+// The request reached the server whole and no answer came back: trying again blindly could send it twice.
+inline constexpr const char* kMaybeSentText =
+    "The message may already have been sent. Check Sent before trying again.";
+inline constexpr const char* kMaybeScheduledText =
+    "The message may already have been scheduled. Check Scheduled before trying again.";
 
 std::string base64(std::string_view bytes) {
   std::string out(4 * ((bytes.size() + 2) / 3), '\0');
@@ -62,8 +67,14 @@ Result<std::string> MailService::Send(const Context& ctx, const Outgoing& out) {
     }
 
     client::Client& c = *session.client;
-    auto sent = api::Compose(c, ctx, out.Draft.Request(std::move(attachments), out.SendAt));
-    if (!sent.ok()) return std::move(sent).error();
+    auto sent =
+        api::Compose(c, ctx, out.Draft.Request(std::move(attachments), out.SendAt), out.IdempotencyKey);
+    if (!sent.ok()) {
+      if (sent.error().kind != ErrorKind::AnswerLost) return std::move(sent).error();
+      Error lost = std::move(sent).error();
+      lost.message = out.SendAt ? kMaybeScheduledText : kMaybeSentText;
+      return lost;
+    }
     {
       std::lock_guard lk(mu_);
       for (const auto& id : out.Attachments) picked_.erase(id);

@@ -34,6 +34,25 @@ class SendingTest : public ServiceTest {
   drafts::Draft draft_;
 };
 
+// Trying again with the key the draft kept sends nothing twice; a changed message cannot reuse the key.
+TEST_F(SendingTest, ARetryWithTheDraftsKeyIsSentOnce) {
+  Outgoing out{draft_};
+  out.IdempotencyKey = "draft-key-1";
+  for (int i = 0; i < 2; ++i) {
+    auto sent = svc_->Send(ctx_, out);
+    ASSERT_TRUE(sent.ok()) << sent.error().text();
+    EXPECT_EQ(*sent, "Sent");
+  }
+  auto page = svc_->List(ctx_, Source{"folder", "", "Sent"}, 0, 10);
+  ASSERT_TRUE(page.ok());
+  EXPECT_THAT(page->Rows, SizeIs(1));
+
+  out.Draft.Body = "Edited after all";
+  auto edited = svc_->Send(ctx_, out);
+  ASSERT_FALSE(edited.ok());
+  EXPECT_EQ(edited.error().text(), "the idempotency key was already used for another message");
+}
+
 TEST_F(SendingTest, AttachmentsAreReadAtSendTimeAndForgottenAfterSuccess) {
   std::string path = write("notes.txt", "first version");
   std::string id = pickOne(path);

@@ -52,6 +52,7 @@ TEST(MailEndpoints, SendTheirMethodPathQueryAndBody) {
   later.InReplyTo = "<m1@x.test>";
   later.Attachments = {{"a.txt", "text/plain", "aGk="}};
   later.SendAt = civil(2025, 3, 7, 9, 30, 15, 1, 700);
+  const std::string longSubject(10000, 's');
 
   const Wire cases[] = {
       {"Mailboxes", [&](auto& c) { return drop(Mailboxes(c, ctx)); }, "GET", "/api/mailboxes", "", ""},
@@ -65,10 +66,13 @@ TEST(MailEndpoints, SendTheirMethodPathQueryAndBody) {
        "/api/labels/Label%201/messages", "limit=5&offset=10", ""},
       {"Message", [&](auto& c) { return drop(Message(c, ctx, "INBOX", "m/1")); }, "GET",
        "/api/mailboxes/INBOX/messages/m%2F1", "raw=false", ""},
-      {"Thread with an empty subject", [&](auto& c) { return drop(Thread(c, ctx, "INBOX", "")); }, "GET",
-       "/api/mailboxes/INBOX/thread", "subject=", ""},
-      {"Thread", [&](auto& c) { return drop(Thread(c, ctx, "Sent", "Re: hi")); }, "GET",
-       "/api/mailboxes/Sent/thread", "subject=Re%3A+hi", ""},
+      {"Thread with an empty subject", [&](auto& c) { return drop(Thread(c, ctx, "INBOX", "")); }, "POST",
+       "/api/mailboxes/INBOX/thread", "", R"({"subject":""})"},
+      {"Thread", [&](auto& c) { return drop(Thread(c, ctx, "Sent", "Re: hi")); }, "POST",
+       "/api/mailboxes/Sent/thread", "", R"({"subject":"Re: hi"})"},
+      {"Thread of a 10,000-character subject",
+       [&](auto& c) { return drop(Thread(c, ctx, "INBOX", longSubject)); }, "POST",
+       "/api/mailboxes/INBOX/thread", "", R"({"subject":")" + longSubject + R"("})"},
       {"Attachment", [&](auto& c) { return drop(Attachment(c, ctx, "INBOX", "m1", 2)); }, "GET",
        "/api/mailboxes/INBOX/messages/m1/attachments/2", "", ""},
       {"Search", [&](auto& c) { return drop(Search(c, ctx, "from:ann is:unread", 25, 25)); }, "GET",
@@ -104,6 +108,18 @@ TEST(MailEndpoints, SendTheirMethodPathQueryAndBody) {
   ASSERT_NO_FATAL_FAILURE(ExpectWires(f, cases, [](const Wire& c, const zem::testing::RecordedRequest& got) {
     EXPECT_EQ(got.header("authorization"), "Bearer token-1") << c.name;
   }));
+}
+
+TEST(MailEndpoints, ComposeCarriesItsIdempotencyKey) {
+  ClientFixture f;
+  f.server.on("POST", "/api/compose",
+              Reply::Json(200, R"({"status":"sent","message_id":"7","scheduled":null})"));
+  models::ComposeRequest mail;
+  mail.To = "bob@x.test";
+  ASSERT_TRUE(Compose(*f.client, Context(), mail, "key-1").ok());
+  EXPECT_EQ(f.server.last().header("idempotency-key"), "key-1");
+  ASSERT_TRUE(Compose(*f.client, Context(), mail).ok());
+  EXPECT_EQ(f.server.last().headers.count("idempotency-key"), 0u);
 }
 
 TEST(MailEndpoints, DecodeTheirAnswers) {

@@ -27,7 +27,7 @@ Result<models::CalendarEvent> Event(client::Client& c, const Context& ctx, const
 Result<models::CalendarEvent> CreateEvent(client::Client& c, const Context& ctx, models::NewEvent event) {
   event.SendInvites = !event.Invitees.empty();
   return FetchWrapped<models::CalendarEvent, kEvent>(
-      c, ctx, Send("POST", "api/calendar/events", models::ToJSON(event)));
+      c, ctx, Send("POST", "api/calendar/events", models::ToServerJSON(event)));
 }
 
 Result<models::CalendarEvent> UpdateEvent(client::Client& c, const Context& ctx, const std::string& id,
@@ -35,7 +35,7 @@ Result<models::CalendarEvent> UpdateEvent(client::Client& c, const Context& ctx,
   event.Invitees.clear();
   event.SendInvites = false;
   return FetchWrapped<models::CalendarEvent, kEvent>(c, ctx,
-                                                     Send("PUT", eventPath(id), models::ToJSON(event)));
+                                                     Send("PUT", eventPath(id), models::ToServerJSON(event)));
 }
 
 Status DeleteEvent(client::Client& c, const Context& ctx, const std::string& id) {
@@ -44,7 +44,7 @@ Status DeleteEvent(client::Client& c, const Context& ctx, const std::string& id)
 
 Status AddInvitee(client::Client& c, const Context& ctx, const std::string& id,
                   const models::NewInvitee& invitee) {
-  return c.Do(ctx, Send("POST", eventPath(id) + "/invitees", models::ToJSON(invitee)));
+  return c.Do(ctx, Send("POST", eventPath(id) + "/invitees", models::ToServerJSON(invitee)));
 }
 
 Status RemoveInvitee(client::Client& c, const Context& ctx, const std::string& id,

@@ -50,7 +50,9 @@ Result<models::Message> Message(client::Client& c, const Context& ctx, const std
 
 Result<models::Thread> Thread(client::Client& c, const Context& ctx, const std::string& mailbox,
                               const std::string& subject) {
-  return Fetch<models::Thread>(c, ctx, Get(mailboxPath(mailbox) + "/thread", {{"subject", {subject}}}));
+  // In the body: a subject has no length limit, a URL does.
+  return Fetch<models::Thread>(
+      c, ctx, Send("POST", mailboxPath(mailbox) + "/thread", nlohmann::ordered_json{{"subject", subject}}));
 }
 
 Result<std::string> Attachment(client::Client& c, const Context& ctx, const std::string& mailbox,

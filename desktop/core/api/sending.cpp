@@ -24,9 +24,12 @@ struct ComposeAnswer {
 }  // namespace
 
 Result<models::SendResult> Compose(client::Client& c, const Context& ctx,
-                                   const models::ComposeRequest& request) {
-  // The record's JSON form writes the send time in UTC whole seconds and the attachments as [] when none.
-  auto answer = Fetch<ComposeAnswer>(c, ctx, Send("POST", "api/compose", models::ToJSON(request)));
+                                   const models::ComposeRequest& request,
+                                   const std::string& idempotency_key) {
+  // The server form writes the send time in UTC whole seconds, and the attachments as [] when none.
+  client::Request req = Send("POST", "api/compose", models::ToServerJSON(request));
+  req.IdempotencyKey = idempotency_key;
+  auto answer = Fetch<ComposeAnswer>(c, ctx, req);
   if (!answer.ok()) return std::move(answer).error();
   if (answer->scheduled) return models::SendResult{true, answer->scheduled->ID};
   return models::SendResult{false, answer->message_id};

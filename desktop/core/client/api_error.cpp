@@ -12,6 +12,10 @@ Error NetworkError(std::string detail) {
   return Error{ErrorKind::Network, kNetworkText, 0, std::move(detail)};
 }
 
+Error AnswerLostError(std::string detail) {
+  return Error{ErrorKind::AnswerLost, kNetworkText, 0, std::move(detail)};
+}
+
 Error UnreadableError(std::string detail) {
   return Error{ErrorKind::Unreadable, kUnreadableText, 0, std::move(detail)};
 }

@@ -20,6 +20,9 @@ inline constexpr const char* kUnreadableText =
 Error StatusError(int status, std::string message);
 // Sending the request or reading its answer failed.
 Error NetworkError(std::string detail);
+// The request went out whole but its answer was lost, so the server may have acted on it. Its text is the
+// network one; a caller for whom a repeat would do harm (a send) says more.
+Error AnswerLostError(std::string detail);
 // The answer did not decode, or a sign-in answer held no session.
 Error UnreadableError(std::string detail);
 // No credentials, or the server refused their renewal.

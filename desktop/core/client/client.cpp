@@ -116,9 +116,11 @@ Result<std::string> executeWith(const Context& ctx, const std::string& base, Tra
     h.Headers.push_back("Content-Type: application/json");
   }
   if (!token.empty()) h.Headers.push_back("Authorization: Bearer " + token);
+  if (!req.IdempotencyKey.empty()) h.Headers.push_back("Idempotency-Key: " + req.IdempotencyKey);
   Result<HttpResponse> res = http.Perform(ctx, std::move(h));
   if (!res.ok()) {
     if (isContextError(res.error())) return std::move(res).error();
+    if (res.error().kind == ErrorKind::AnswerLost) return AnswerLostError(res.error().message);
     return NetworkError(res.error().message);
   }
   if (res->Status >= 200 && res->Status <= 299) return std::move(res->Body);
@@ -135,7 +137,11 @@ Result<accounts::Credentials> refreshWith(const std::string& base, TransferEngin
   req.Body = nlohmann::ordered_json{{"refresh_token", refresh_token}};
   req.Unauthenticated = true;
   Result<std::string> body = executeWith(ctx, base, http, "", req);
-  if (!body.ok()) return std::move(body).error();
+  if (!body.ok()) {
+    // A lost renewal answer says nothing about the request that waited for it, which never went out.
+    if (body.error().kind == ErrorKind::AnswerLost) return NetworkError(body.error().detail);
+    return std::move(body).error();
+  }
   Result<RefreshAnswer> answer = models::Decode<RefreshAnswer>(*body);
   if (!answer.ok()) {
     const Error& e = answer.error();

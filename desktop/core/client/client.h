@@ -30,6 +30,8 @@ struct Request {
   std::string Path;  // below the base address; leading "/" are ignored
   client::Query Query;
   std::optional<nlohmann::ordered_json> Body;
+  // Sent as "Idempotency-Key" when not empty: the server answers a repeat of the key with its first answer.
+  std::string IdempotencyKey;
   // No token, no renewal, no signed-out handling: sign-in, refresh and revocation.
   bool Unauthenticated = false;
 };

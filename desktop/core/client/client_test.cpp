@@ -380,6 +380,39 @@ TEST(Client, CancellingMidRequestGivesTheContextsError) {
   EXPECT_EQ(told, 0);
 }
 
+// A request that went out whole and then waited past the engine's limit may have been acted on: AnswerLost,
+// still with the network text. A renewal that did so is a plain network error and keeps the tokens: the
+// request waiting for it never went out.
+TEST(Client, ALostAnswerIsToldApartFromALostRenewal) {
+  ClientFixture f(Credentials{TokenExpiringIn(absl::Hours(1)), "refresh-1"});
+  TransferEngine::Options quick;
+  quick.request_timeout = absl::Seconds(1);
+  auto client = NewClient(f.server.url(), f.store, TransferEngine::Create(quick));
+  Notification release;
+  auto held = [release](const RecordedRequest&) mutable {
+    release.WaitForNotification(Context().WithTimeout(absl::Seconds(5)));
+    return Reply::Json(200, "{}");
+  };
+  f.server.on("POST", "/api/compose", held);
+  f.server.on("POST", "/api/auth/session/refresh", held);
+  Request send;
+  send.Method = "POST";
+  send.Path = "api/compose";
+  send.Body = nlohmann::ordered_json{{"to", "bo@x.test"}};
+  Status lost = client->Do(Context(), send);
+  ASSERT_FALSE(lost.ok());
+  EXPECT_EQ(lost.error().kind, ErrorKind::AnswerLost);
+  EXPECT_EQ(lost.error().text(), kNetworkText);
+
+  client->SetCredentials(Credentials{TokenExpiringIn(absl::Minutes(1)), "refresh-1"});
+  Status renewal = client->Do(Context(), send);
+  release.Notify();
+  ASSERT_FALSE(renewal.ok());
+  EXPECT_EQ(renewal.error().kind, ErrorKind::Network);
+  EXPECT_EQ(f.server.count("/api/compose"), 1u);
+  EXPECT_TRUE(client->IsSignedIn());
+}
+
 TEST(Client, ACallerThatGivesUpDoesNotCutShortTheRenewalOthersWaitFor) {
   ClientFixture f(Credentials{"old", "refresh-1"});
   Notification refresh_arrived, release;

@@ -30,6 +30,7 @@ struct Transfer {
   bool finished = false;
   bool cancelled = false;
   CURLcode code = CURLE_OK;
+  bool answer_lost = false;  // the failure came after the whole request was written
   std::string error;
   int status = 0;
   std::string status_line;  // the raw first line of the final answer
@@ -192,9 +193,31 @@ void setUp(Transfer& t, const TransferEngine::Options& options) {
   curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
 }
 
+// Whether a failed transfer had written its whole request: headers, and the body to its last byte. The
+// failures that can follow that are the ones of waiting for or reading the answer.
+bool answerLost(const Transfer& t, CURLcode code) {
+  switch (code) {
+    case CURLE_GOT_NOTHING:
+    case CURLE_PARTIAL_FILE:
+    case CURLE_RECV_ERROR:
+    case CURLE_OPERATION_TIMEDOUT:
+    case CURLE_WEIRD_SERVER_REPLY:
+      break;
+    default:
+      return false;
+  }
+  long header_bytes = 0;
+  curl_off_t body_bytes = 0;
+  curl_easy_getinfo(t.easy, CURLINFO_REQUEST_SIZE, &header_bytes);
+  curl_easy_getinfo(t.easy, CURLINFO_SIZE_UPLOAD_T, &body_bytes);
+  const auto want = static_cast<curl_off_t>(t.req.Body ? t.req.Body->size() : 0);
+  return header_bytes > 0 && body_bytes >= want;
+}
+
 void finish(Transfer& t, CURLcode code, std::string error) {
   long status = 0;
   curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
+  const bool lost = code != CURLE_OK && code != CURLE_ABORTED_BY_CALLBACK && answerLost(t, code);
   curl_easy_cleanup(t.easy);
   t.easy = nullptr;
   curl_slist_free_all(t.headers);
@@ -203,6 +226,7 @@ void finish(Transfer& t, CURLcode code, std::string error) {
     std::lock_guard<std::mutex> lock(t.mu);
     t.finished = true;
     t.code = code;
+    t.answer_lost = lost;
     t.error = std::move(error);
     if (t.status == 0) t.status = static_cast<int>(status);
   }
@@ -273,7 +297,7 @@ void run(EngineCore* core, TransferEngine::Options options) {
 }
 
 Error transportError(const Transfer& t) {
-  return Error{ErrorKind::Network, t.error, 0};
+  return Error{t.answer_lost ? ErrorKind::AnswerLost : ErrorKind::Network, t.error, 0};
 }
 
 }  // namespace

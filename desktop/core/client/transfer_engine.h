@@ -13,7 +13,8 @@
 
 // The process's HTTP transport: one network thread drives a curl multi handle, so connections are
 // reused across every client and a cancelled call is dropped at once. Transport failures come back as
-// ErrorKind::Network errors whose text is curl's; an ended context gives the context's own error.
+// ErrorKind::Network errors whose text is curl's, or ErrorKind::AnswerLost once the whole request was
+// written (the server may have acted on it); an ended context gives the context's own error.
 namespace zem::client {
 
 struct HttpRequest {

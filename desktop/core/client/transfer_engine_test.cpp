@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <functional>
 #include <thread>
 
 #include "core/client/scripted_server.h"
@@ -142,7 +148,102 @@ TEST_F(TransferEngineTest, TimeLimitsOfContextAndEngine) {
   auto by_engine = limited->Perform(Context(), req);
   gate.release.Notify();
   ASSERT_FALSE(by_engine.ok());
-  EXPECT_EQ(by_engine.error().kind, ErrorKind::Network);
+  // The request had gone out whole; the server may have acted on it.
+  EXPECT_EQ(by_engine.error().kind, ErrorKind::AnswerLost);
+}
+
+// One connection on a loopback socket, handled by `serve` with the accepted socket.
+class RawServer {
+ public:
+  explicit RawServer(std::function<void(int)> serve) {
+    listener_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    EXPECT_EQ(bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    EXPECT_EQ(listen(listener_, 1), 0);
+    socklen_t len = sizeof addr;
+    getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &len);
+    port_ = ntohs(addr.sin_port);
+    thread_ = std::thread([this, serve = std::move(serve)] {
+      int conn = accept(listener_, nullptr, nullptr);
+      if (conn < 0) return;
+      serve(conn);
+      close(conn);
+    });
+  }
+  ~RawServer() {
+    shutdown(listener_, SHUT_RDWR);
+    close(listener_);
+    thread_.join();
+  }
+  std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/api/compose"; }
+
+  // Reads the request's head and, when `whole`, its body (by its Content-Length) too.
+  static void readRequest(int conn, bool whole) {
+    std::string got;
+    char buf[65536];
+    size_t head_end = std::string::npos;
+    size_t want = 0;
+    while (true) {
+      if (head_end == std::string::npos) {
+        head_end = got.find("\r\n\r\n");
+        if (head_end != std::string::npos) {
+          auto at = got.find("Content-Length: ");
+          if (at != std::string::npos) want = std::stoul(got.substr(at + 16));
+          if (!whole) return;
+        }
+      }
+      if (head_end != std::string::npos && got.size() >= head_end + 4 + want) return;
+      ssize_t n = recv(conn, buf, sizeof buf, 0);
+      if (n <= 0) return;
+      got.append(buf, static_cast<size_t>(n));
+    }
+  }
+
+ private:
+  int listener_ = -1;
+  int port_ = 0;
+  std::thread thread_;
+};
+
+// Whether the server may have acted is told apart from not reaching it: a request written whole and then
+// left without its answer, or with half of it, is AnswerLost; one the server dropped mid-body is not.
+TEST(TransferEngineAnswers, ALostAnswerIsToldApartFromARequestThatNeverArrived) {
+  struct Case {
+    std::string name;
+    size_t body_bytes;
+    std::function<void(int)> serve;
+    ErrorKind want;
+  };
+  const Case cases[] = {
+      {"no answer at all", 100, [](int conn) { RawServer::readRequest(conn, true); }, ErrorKind::AnswerLost},
+      {"half an answer", 100,
+       [](int conn) {
+         RawServer::readRequest(conn, true);
+         std::string half = "HTTP/1.1 200 OK\r\nContent-Length: 40\r\n\r\n{\"status\":\"sent\"";
+         send(conn, half.data(), half.size(), MSG_NOSIGNAL);
+       },
+       ErrorKind::AnswerLost},
+      {"a large body dropped before it was read", 32 << 20,
+       [](int conn) {
+         RawServer::readRequest(conn, false);
+         linger reset{1, 0};  // closing with a reset, as a server that went away
+         setsockopt(conn, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+       },
+       ErrorKind::Network},
+  };
+  for (const auto& c : cases) {
+    RawServer raw(c.serve);
+    auto engine = TransferEngine::Create();
+    HttpRequest req;
+    req.Method = "POST";
+    req.URL = raw.url();
+    req.Body = std::string(c.body_bytes, 'x');
+    auto res = engine->Perform(Context(), req);
+    ASSERT_FALSE(res.ok()) << c.name;
+    EXPECT_EQ(res.error().kind, c.want) << c.name << ": " << res.error().text();
+  }
 }
 
 TEST_F(TransferEngineTest, StreamsArriveInPiecesAndEndOrCancel) {

@@ -14,6 +14,7 @@ enum class ErrorKind {
   Status,            // the server answered with an HTTP error status
   SignedOut,         // no usable credentials
   Network,           // the server could not be reached
+  AnswerLost,        // the request went out whole, but its answer did not come back
   Unreadable,        // an answer that does not decode
   Cancelled,         // the caller's context was cancelled
   DeadlineExceeded,  // the caller's context or the request ran out of time

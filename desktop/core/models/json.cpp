@@ -14,6 +14,19 @@ std::string ApiTime(absl::Time t) {
   return std::string(buf, n > 0 ? static_cast<std::size_t>(n) : 0);
 }
 
+std::string ExactTime(absl::Time t) {
+  std::string out = ApiTime(t);
+  const absl::Time whole = absl::FromCivil(absl::ToCivilSecond(t, absl::UTCTimeZone()), absl::UTCTimeZone());
+  int64_t nanos = absl::ToInt64Nanoseconds(t - whole);
+  if (nanos <= 0) return out;
+  char digits[16];
+  std::snprintf(digits, sizeof digits, ".%09lld", static_cast<long long>(nanos));
+  std::string fraction(digits);
+  while (fraction.back() == '0') fraction.pop_back();
+  out.insert(out.size() - 1, fraction);
+  return out;
+}
+
 namespace detail {
 
 std::string dump(const nlohmann::ordered_json& value) {

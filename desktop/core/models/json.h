@@ -19,7 +19,8 @@
 // Another module declares a record with a static fields() in the struct (or a Schema<T> specialisation):
 //   static constexpr auto fields() { return std::tuple{Key("id", &Rec::ID), Key("date", &Rec::Date, kOpt)}; }
 //
-// Writing: keys in declared order; kOpt keys left out when empty; times in the ApiTime form.
+// Writing: keys in declared order; kOpt keys left out when empty; times in the ExactTime form, or the ApiTime
+// form for a body bound for the server (ToServerJSON).
 // Reading: missing and null keys keep the empty value, unknown keys are ignored, times are RFC 3339 with any
 // offset and fraction ("" is no time). A value of the wrong JSON type, an integer that does not fit, an
 // unreadable time or malformed text is an ErrorKind::Unreadable error; nothing partial is returned.
@@ -30,12 +31,20 @@ concept Codable = requires {
   detail::ReaderOf<T>::value;
 };
 
-// The time in UTC, cut to whole seconds: 2025-03-07T09:30:00Z.
+// The time in UTC, cut to whole seconds: 2025-03-07T09:30:00Z. What the server is sent.
 std::string ApiTime(absl::Time t);
+// The time in UTC with its fraction of a second when that is not zero: 2025-03-07T09:30:00.25Z.
+std::string ExactTime(absl::Time t);
 
 template <Codable T>
 nlohmann::ordered_json ToJSON(const T& value) {
   return detail::write(value);
+}
+
+// As ToJSON, with every time cut to whole seconds for the server.
+template <Codable T>
+nlohmann::ordered_json ToServerJSON(const T& value) {
+  return detail::write<detail::TimeForm::Server>(value);
 }
 
 template <Codable T>

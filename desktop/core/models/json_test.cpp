@@ -177,6 +177,35 @@ TEST(ModelsJson, ApiTimeIsUtcWholeSecondsWithZ) {
   EXPECT_EQ(ApiTime(parsed), "2025-03-07T08:30:15Z");
 }
 
+// A time received keeps its fraction on its way on; only what goes to the server is cut.
+TEST(ModelsJson, TimesReceivedKeepTheirFractionAndOnlyServerBodiesAreCut) {
+  struct Case {
+    std::string received;
+    std::string passed_on;
+    std::string to_server;
+  };
+  const Case cases[] = {
+      {"2030-01-03T07:00:00.5+01:00", "2030-01-03T06:00:00.5Z", "2030-01-03T06:00:00Z"},
+      {"2030-01-03T06:00:00Z", "2030-01-03T06:00:00Z", "2030-01-03T06:00:00Z"},
+      {"2030-01-03T06:00:00.000Z", "2030-01-03T06:00:00Z", "2030-01-03T06:00:00Z"},
+      {"2030-01-03T06:00:00.123456789Z", "2030-01-03T06:00:00.123456789Z", "2030-01-03T06:00:00Z"},
+      {"2030-01-03T06:00:00.250-02:30", "2030-01-03T08:30:00.25Z", "2030-01-03T08:30:00Z"},
+      {"1969-12-31T23:59:59.999Z", "1969-12-31T23:59:59.999Z", "1969-12-31T23:59:59Z"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.received);
+    auto got = Decode<Foreign>(R"({"label":"x","seen":")" + c.received + R"("})");
+    ASSERT_TRUE(got.ok()) << got.error().text();
+    EXPECT_EQ(Encode(*got), R"({"label":"x","seen":")" + c.passed_on + R"("})");
+    EXPECT_EQ(ToServerJSON(*got)["seen"], c.to_server);
+    // What was passed on reads back as the same instant.
+    auto again = Decode<Foreign>(Encode(*got));
+    ASSERT_TRUE(again.ok());
+    EXPECT_EQ(*again, *got);
+  }
+  EXPECT_EQ(ExactTime(Utc(2025, 3, 7, 9, 30, 0) + absl::Milliseconds(700)), "2025-03-07T09:30:00.7Z");
+}
+
 // Every tolerant case must read the same through Decode (streaming) and FromJSON (tree, both kinds).
 void ExpectBothDecoders(const std::string& text, const Sample& want) {
   SCOPED_TRACE(text);

@@ -18,8 +18,12 @@
 namespace zem::models {
 
 std::string ApiTime(absl::Time t);
+std::string ExactTime(absl::Time t);
 
 namespace detail {
+
+// Times bound for the server are cut to whole seconds; everywhere else they keep their fraction.
+enum class TimeForm { Exact, Server };
 
 template <class V>
 inline constexpr bool kAlwaysFalse = false;
@@ -55,41 +59,41 @@ bool isEmpty(const V& v) {
   }
 }
 
-template <class V>
+template <TimeForm F = TimeForm::Exact, class V>
 nlohmann::ordered_json write(const V& v);
 
-template <class T, std::size_t I>
+template <TimeForm F, class T, std::size_t I>
 void writeField(nlohmann::ordered_json& out, const T& record) {
   static constexpr auto field = std::get<I>(Schema<T>::fields());
   const auto& member = record.*(field.member);
   if constexpr ((field.flags & kOpt) != 0) {
     if (isEmpty(member)) return;
   }
-  out.emplace(std::string(field.key), write(member));
+  out.emplace(std::string(field.key), write<F>(member));
 }
 
-template <Described T, std::size_t... I>
+template <TimeForm F, Described T, std::size_t... I>
 nlohmann::ordered_json writeRecord(const T& record, std::index_sequence<I...>) {
   nlohmann::ordered_json out(nlohmann::ordered_json::value_t::object);
-  (writeField<T, I>(out, record), ...);
+  (writeField<F, T, I>(out, record), ...);
   return out;
 }
 
-template <class V>
+template <TimeForm F, class V>
 nlohmann::ordered_json write(const V& v) {
   if constexpr (std::same_as<V, absl::Time>) {
-    return ApiTime(v);
+    return F == TimeForm::Server ? ApiTime(v) : ExactTime(v);
   } else if constexpr (Described<V>) {
-    return writeRecord(v, std::make_index_sequence<kFieldCount<V>>{});
+    return writeRecord<F>(v, std::make_index_sequence<kFieldCount<V>>{});
   } else if constexpr (requires { v.has_value(); }) {
-    return v.has_value() ? write(*v) : nlohmann::ordered_json(nullptr);
+    return v.has_value() ? write<F>(*v) : nlohmann::ordered_json(nullptr);
   } else if constexpr (kIsStringMap<V>) {
     nlohmann::ordered_json out(nlohmann::ordered_json::value_t::object);
-    for (const auto& [key, element] : v) out.emplace(key, write(element));
+    for (const auto& [key, element] : v) out.emplace(key, write<F>(element));
     return out;
   } else if constexpr (kIsVector<V>) {
     nlohmann::ordered_json out(nlohmann::ordered_json::value_t::array);
-    for (const auto& element : v) out.push_back(write(element));
+    for (const auto& element : v) out.push_back(write<F>(element));
     return out;
   } else {
     return nlohmann::ordered_json(v);

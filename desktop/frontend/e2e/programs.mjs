@@ -71,12 +71,14 @@ export function parseDemoAccounts(text) {
   return accounts;
 }
 
-// The stand-in server with demo data, its database in `folder`.
-export async function startDevserver(folder, { seedBulk, seedTimeoutMs = START_TIMEOUT_MS } = {}) {
+// The stand-in server with demo data, its database in `folder`; `tokenTtl` sets the access tokens' lifetime
+// in seconds.
+export async function startDevserver(folder, { seedBulk, seedTimeoutMs = START_TIMEOUT_MS, tokenTtl } = {}) {
   const bulkArgs = seedBulk ? ["--seed-bulk", `${seedBulk.email}:${seedBulk.count}`] : [];
+  const ttlArgs = tokenTtl ? ["--token-ttl", String(tokenTtl)] : [];
   const dev = await startProgram(
     programs.devserver,
-    ["--demo", "--addr", "127.0.0.1:0", "--db", join(folder, "devserver.sqlite"), ...bulkArgs],
+    ["--demo", "--addr", "127.0.0.1:0", "--db", join(folder, "devserver.sqlite"), ...bulkArgs, ...ttlArgs],
     {},
     /zem-devserver listening on (http:\/\/\S+)/,
     seedTimeoutMs,

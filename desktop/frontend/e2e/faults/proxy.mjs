@@ -43,7 +43,17 @@ const faults = {
   },
   "refresh-refused-401": (req, res, request) => refuseSession(req, res, request, 401),
   "refresh-refused-400": (req, res, request) => refuseSession(req, res, request, 400),
+  // The server acts on the request, but the body of its 200 answer is cut short on the way back, once.
+  "refresh-answer-cut": (req, res, request) => cutAnswerOnce("/api/auth/session/refresh", req, res, request),
+  "send-answer-cut": (req, res, request) => cutAnswerOnce("/api/compose", req, res, request),
 };
+
+function cutAnswerOnce(path, req, res, { forward, cut }) {
+  if (req.url !== path || cut.done) return false;
+  cut.done = true;
+  forward({ cut: true });
+  return true;
+}
 
 // The server has ended one session: its access token is refused as if it had expired, and so is its
 // refresh token at the renewal. Other sessions go on.
@@ -78,6 +88,9 @@ export async function startFaultProxy(target) {
   const requests = [];
   let fault = null;
   let refused = new Set();
+  let cut = { done: false };
+  // The whole answers that a cut kept from the program.
+  const cutAnswers = [];
 
   // Files the tokens of a sign-in or renewal answer under the session they belong to.
   const remember = (request, answer) => {
@@ -89,7 +102,9 @@ export async function startFaultProxy(target) {
     for (const t of issued) session?.add(t);
   };
 
-  const forward = (req, res, body, request) => {
+  // With `cut`, a 200 answer's headers and the first half of its body are passed on, then the connection
+  // is closed: the request was carried out and its answer lost.
+  const forward = (req, res, body, request, { cut = false } = {}) => {
     const outgoing = http.request(
       {
         host: upstream.hostname,
@@ -100,6 +115,17 @@ export async function startFaultProxy(target) {
       },
       (answer) => {
         res.writeHead(answer.statusCode ?? 502, answer.headers);
+        if (cut && answer.statusCode === 200) {
+          const chunks = [];
+          answer.on("data", (d) => chunks.push(d));
+          answer.on("end", () => {
+            const whole = Buffer.concat(chunks);
+            cutAnswers.push({ url: req.url, body: whole.toString("utf8") });
+            if (req.url.startsWith("/api/auth/")) remember(request, parse(whole.toString("utf8")));
+            res.write(whole.subarray(0, Math.floor(whole.length / 2)), () => res.socket?.destroy());
+          });
+          return;
+        }
         if (!req.url.startsWith("/api/auth/")) {
           answer.pipe(res);
           return;
@@ -128,7 +154,8 @@ export async function startFaultProxy(target) {
       const body = Buffer.concat(chunks);
       const request = parse(body.toString("utf8"));
       for (const t of tokensIn(request)) tokens.add(t);
-      if (fault && faults[fault](req, res, { bearer, body: request, refused })) return;
+      const forwardThis = (options) => forward(req, res, body, request, options);
+      if (fault && faults[fault](req, res, { bearer, body: request, refused, cut, forward: forwardThis })) return;
       forward(req, res, body, request);
     });
   });
@@ -144,11 +171,13 @@ export async function startFaultProxy(target) {
     tokens: () => [...tokens],
     // The requests that arrived while `name` was in force.
     requestsDuring: (name) => requests.filter((r) => r.fault === name).map((r) => r.url),
+    cutAnswers: () => [...cutAnswers],
     // `user` names the signed-in user whose session a refused renewal ends.
     setFault(name, { user } = {}) {
       if (name !== null && !(name in faults)) throw new Error(`no fault named ${name}`);
       fault = name;
       refused = sessions.get(user) ?? new Set();
+      cut = { done: false };
     },
     // Ends every held or open connection, as a server that went away would.
     dropConnections() {

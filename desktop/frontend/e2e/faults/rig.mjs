@@ -16,7 +16,8 @@ process.on("exit", () => {
 // Long enough for a loaded machine; a call that needs more has stopped answering.
 export const ANSWER_MS = 30_000;
 
-export async function startRig() {
+// `devserver` options go to the stand-in server (see startDevserver).
+export async function startRig({ devserver: devOptions } = {}) {
   const folder = mkdtempSync(join(tmpdir(), "zem-faults-"));
   const started = [];
   let dev;
@@ -28,7 +29,7 @@ export async function startRig() {
     rmSync(folder, { recursive: true, force: true });
   };
   try {
-    dev = await startDevserver(folder);
+    dev = await startDevserver(folder, devOptions);
     running.add(dev.child);
     proxy = await startFaultProxy(dev.devUrl);
     const rig = {
@@ -114,8 +115,8 @@ export async function signInBoth(rig, program) {
 
 // A rig whose program is signed in to the first two accounts with its inbox listed, and the accounts file
 // that saved.
-export async function signedInRig(t) {
-  const rig = await startRig();
+export async function signedInRig(t, options) {
+  const rig = await startRig(options);
   t.after(rig.stop);
   const program = await rig.startProgram();
   await signInBoth(rig, program);

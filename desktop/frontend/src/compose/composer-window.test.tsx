@@ -97,7 +97,12 @@ describe("the composer window", () => {
     fireEvent.keyDown(body, { key: "Enter", ctrlKey: true });
     await waitFor(() => expect(app().composing).toBeNull());
     expect(sent).toEqual([
-      { draft: draft({ to: [ANN], subject: "Hi", body: "Hello Ann" }), attachments: [], thread_ids: [] },
+      {
+        draft: draft({ to: [ANN], subject: "Hi", body: "Hello Ann" }),
+        attachments: [],
+        thread_ids: [],
+        idempotency_key: expect.stringMatching(/^[0-9a-f]{32}$/),
+      },
     ]);
     expect(app().toast?.message).toBe("Sent");
   });
@@ -118,6 +123,34 @@ describe("the composer window", () => {
     expect(within(dialog).getByRole("textbox", { name: "Message" })).toHaveValue("keep me");
     expect(within(dialog).getByText(/^plan\.pdf · \d/)).toBeInTheDocument();
     expect(within(dialog).getByRole("button", { name: /Send/ })).toBeEnabled();
+  });
+
+  it("trying again after a lost answer repeats the draft's key; an edited draft is a new message", async () => {
+    const lost = "The message may already have been sent. Check Sent before trying again.";
+    const keys: (string | undefined)[] = [];
+    const { dialog } = await openComposer(
+      { draft: draft({ to: [ANN], body: "once" }) },
+      {
+        Send: (out: unknown) => {
+          keys.push((out as Outgoing).idempotency_key);
+          throw new Error(lost);
+        },
+      },
+    );
+    const send = within(dialog).getByRole("button", { name: /Send/ });
+    for (let i = 1; i <= 2; i++) {
+      fireEvent.click(send);
+      await waitFor(() => expect(keys).toHaveLength(i));
+      expect(await within(dialog).findByRole("alert")).toHaveTextContent(lost);
+      await waitFor(() => expect(send).toBeEnabled());
+    }
+    fireEvent.change(within(dialog).getByRole("textbox", { name: "Message" }), { target: { value: "twice" } });
+    fireEvent.click(send);
+    await waitFor(() => expect(keys).toHaveLength(3));
+    expect(keys[0]).toMatch(/^[0-9a-f]{32}$/);
+    expect(keys[1]).toBe(keys[0]);
+    expect(keys[2]).toMatch(/^[0-9a-f]{32}$/);
+    expect(keys[2]).not.toBe(keys[0]);
   });
 
   it("takes files dropped on itself and not those dropped on another target", async () => {

@@ -13,6 +13,7 @@ import {
   updateContext,
   updateDraft,
   withAttachments,
+  withIdempotencyKey,
   withModeDraft,
 } from "@/lib/compose/context";
 import type { ComposeContext } from "@/lib/compose/types";
@@ -72,8 +73,11 @@ export function useComposer(initial: ComposeContext): Composer {
   );
 
   const send = useCallback(async () => {
-    const now = current.current;
-    if (running.current || !contextCanSend(now, false)) return undefined;
+    const before = current.current;
+    if (running.current || !contextCanSend(before, false)) return undefined;
+    // The key stays with the draft, so pressing send again after a lost answer repeats it.
+    const now = withIdempotencyKey(before);
+    if (now !== before) change((latest) => (latest === before ? now : latest));
     running.current = true;
     setSending(true);
     setError("");
@@ -86,7 +90,7 @@ export function useComposer(initial: ComposeContext): Composer {
       running.current = false;
       setSending(false);
     }
-  }, [current]);
+  }, [change, current]);
 
   const add = useCallback((files: PickedAttachment[] | null) => change((now) => withAttachments(now, files)), [change]);
 

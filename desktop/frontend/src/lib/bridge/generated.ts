@@ -233,6 +233,7 @@ export interface Outgoing {
   send_at?: string;
   remind_at?: string;
   thread_ids?: string[];
+  idempotency_key?: string;
 }
 
 export interface PickedAttachment {

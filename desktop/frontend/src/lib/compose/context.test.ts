@@ -7,9 +7,12 @@ import {
   expandedContext,
   isEmpty,
   outgoing,
+  updateContext,
   updateDraft,
   withAttachments,
+  withIdempotencyKey,
   withModeDraft,
+  withoutAttachment,
 } from "./context";
 
 const ann = { name: "Ann", email: "ann@example.com" };
@@ -79,6 +82,30 @@ describe("outgoing", () => {
     expect(out).not.toHaveProperty("remind_at");
     expect(out.attachments).toEqual([]);
     expect(out.thread_ids).toEqual([]);
+  });
+});
+
+describe("idempotency key", () => {
+  it("is chosen once, kept by the window the reply grows into and sent with the message", () => {
+    const keyed = withIdempotencyKey(context({ to: [ann], body: "hi" }));
+    expect(keyed.idempotencyKey).toMatch(/^[0-9a-f]{32}$/);
+    expect(withIdempotencyKey(keyed)).toBe(keyed);
+    expect(expandedContext(keyed).idempotencyKey).toBe(keyed.idempotencyKey);
+    expect(outgoing(keyed).idempotency_key).toBe(keyed.idempotencyKey);
+    expect(outgoing(context({ to: [ann], body: "hi" }))).not.toHaveProperty("idempotency_key");
+  });
+
+  it.each([
+    ["typing", (c: ComposeContext) => updateDraft(c, { body: "more" })],
+    ["a send time", (c: ComposeContext) => updateContext(c, { sendAt: new Date(0) })],
+    ["another reply mode", (c: ComposeContext) => withModeDraft(c, "replyAll", emptyDraft())],
+    ["a file added", (c: ComposeContext) => withAttachments(c, [file("b")])],
+    ["a file removed", (c: ComposeContext) => withoutAttachment(c, "a")],
+  ])("is dropped by %s: a changed message is another message", (_, change) => {
+    const keyed = withIdempotencyKey(context({ to: [ann], body: "hi" }, { attachments: [file("a")] }));
+    const changed = change(keyed);
+    expect(changed.idempotencyKey).toBeUndefined();
+    expect(withIdempotencyKey(changed).idempotencyKey).not.toBe(keyed.idempotencyKey);
   });
 });
 

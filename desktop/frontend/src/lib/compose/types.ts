@@ -10,6 +10,9 @@ export interface ComposeContext {
   original?: Message;
   sendAt?: Date;
   remindAt?: Date;
+  // Chosen at the first try to send this message and kept for every retry of it, so that a send whose
+  // answer was lost is not stored twice; any change to the message drops it.
+  idempotencyKey?: string;
 }
 
 export function emptyDraft(): Draft {
