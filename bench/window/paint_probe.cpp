@@ -1,7 +1,8 @@
 // A GTK module the window bench loads into both windows it compares (GTK_MODULES), so the zem-mail under
 // test is the shipped binary and both are timed by the same code. Each web view gets, before its first load,
 // a script that waits for ZEM_PROBE_READY to hold in the page, then for the next frame and a task after it;
-// the module then writes "painted <CLOCK_MONOTONIC ns>" to the descriptor named by ZEM_PROBE_FD.
+// the module then writes "painted <CLOCK_MONOTONIC ns> ..." to the descriptor named by ZEM_PROBE_FD. With
+// ZEM_PROBE_INTERACT set, the page then times the keys the bench presses and the lines "page ..." follow.
 #include <fcntl.h>
 #include <gtk/gtk.h>
 #include <time.h>
@@ -13,7 +14,7 @@
 
 namespace {
 
-constexpr char kHandler[] = "zemPaintProbe";
+constexpr char kHandler[] = "zemPaintProbe";  // the page's scripts below post to it by this name
 
 // Once the ready element is in the page: the next frame, a task after it, then the report. The scripts are
 // those the page ran: the ones it holds with a source, less those for engines without modules.
