@@ -37,9 +37,10 @@ constexpr char kReport[] = R"js(
 )js";
 
 // The mail list's keys, pressed by the bench through the display's own input: once the inbox has rows and
-// the page has settled, "page keys"; then, for each trusted key, the time from the key event to the frame
-// painted once its effect holds ("page move MS" for j/k, "page open MS" for Enter: the reader with the latest
-// message's body; "page back MS" for Escape).
+// the page has settled, "page keys"; then, for each trusted key, the page's own time from its key event to
+// the frame painted once its effect holds, then a task ("page move MS" for j/k, "page open MS" for Enter: the
+// reader with the latest message's body; "page back MS" for Escape). The event's own timeStamp is not used:
+// WebKitGTK takes it from the display server's clock.
 constexpr char kInteractions[] = R"js(
   window.zemInteract = async () => {
     const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -56,13 +57,14 @@ constexpr char kInteractions[] = R"js(
     };
     window.addEventListener('keydown', (e) => {
       if (!e.isTrusted) return;
+      const seen = performance.now();
       const before = selected();
       const [what, holds] = e.key === 'Enter' ? ['open', opened]
         : e.key === 'Escape' ? ['back', () => !reader()]
         : ['move', () => selected() !== undefined && selected() !== before];
       const tick = () => {
         if (!holds()) return requestAnimationFrame(tick);
-        setTimeout(() => post(`page ${what} ${(performance.now() - e.timeStamp).toFixed(1)}`), 0);
+        setTimeout(() => post(`page ${what} ${(performance.now() - seen).toFixed(1)}`), 0);
       };
       requestAnimationFrame(tick);
     }, true);
@@ -102,7 +104,8 @@ void painted(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer
     reported = true;
     line = "painted " + std::to_string(now_ns) + " " + said.substr(6) + "\n";
   } else {
-    line = said;
+    // The time it arrived, for the bench to time the key from its press.
+    line = said + " at=" + std::to_string(now_ns);
     if (said == "page keys") {
       int x = 0, y = 0;
       GdkWindow* window = gtk_widget_get_window(gtk_widget_get_toplevel(GTK_WIDGET(view)));

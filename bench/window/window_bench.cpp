@@ -251,8 +251,8 @@ class Keyboard {
   Display* display_;
 };
 
-// Milliseconds from each key to the frame that showed its effect, by kind ("move", "open"), timed by the
-// page.
+// Milliseconds from pressing each key to the frame that showed its effect, by kind ("move", "open"), and the
+// page's own part, from its key event (by kind + " in page").
 using Interactions = std::map<std::string, std::vector<double>>;
 
 // One start of zem-mail, signed in, with the page told to time its keys: j/k over the inbox, then
@@ -273,7 +273,8 @@ Result<Interactions> interact(const Options& o, const Subject& s, const std::str
   } while (line.ok() && line->rfind("page keys ", 0) != 0);
   if (!line.ok()) return fail("the inbox never had rows (" + line.error().text() + ")");
   int x = 0, y = 0;
-  if (std::sscanf(line->c_str(), "page keys %d %d", &x, &y) != 2) return fail("unreadable: " + *line);
+  if (std::sscanf(line->c_str(), "page keys at=%*lld %d %d", &x, &y) != 2)
+    return fail("unreadable: " + *line);
   Keyboard keys;
   if (!keys.usable()) return fail("the display offers no XTest to press keys with");
   // The sidebar's middle: the pointer over a row would hover it.
@@ -281,14 +282,19 @@ Result<Interactions> interact(const Options& o, const Subject& s, const std::str
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   Interactions out;
   auto press = [&](KeySym key, const std::string& kind, bool counted) -> Result<bool> {
+    const int64_t pressed_ns = MonotonicNs();
     keys.press(key);
     auto said = ReadLine(p->report, std::chrono::seconds(10));
     if (!said.ok()) return Error::Failed("no " + kind + " after its key (" + said.error().text() + ")");
     char what[16] = {};
-    double ms = 0;
-    if (std::sscanf(said->c_str(), "page %15s %lf", what, &ms) != 2 || kind != what)
+    double page_ms = 0;
+    long long at_ns = 0;
+    if (std::sscanf(said->c_str(), "page %15s %lf at=%lld", what, &page_ms, &at_ns) != 3 || kind != what)
       return Error::Failed("expected " + kind + ", the page said: " + *said);
-    if (counted) out[kind].push_back(ms);
+    if (counted) {
+      out[kind].push_back(static_cast<double>(at_ns - pressed_ns) / 1e6);
+      out[kind + " in page"].push_back(page_ms);
+    }
     // The page's own work after the frame (the next page of rows, a body's images) is not the next key's.
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     return true;
@@ -451,10 +457,15 @@ int run(const Options& o) {
     return 0;
   }
   auto& k = *keys;
+  // From the key pressed on the display to the page's report of the frame that showed it, as the paint is
+  // timed; the page's own part, from its key event, in brackets.
+  char part[64];
+  std::snprintf(part, sizeof part, " (in the page %.0f ms)", median(k["open in page"]));
   report("window: opening a conversation with Enter to its latest body painted, median of " +
-             std::to_string(k["open"].size()),
+             std::to_string(k["open"].size()) + part,
          median(k["open"]), "ms", kOpenGoalMs, median(k["open"]) < kOpenGoalMs);
-  report("window: j/k to the moved selection painted, median of " + std::to_string(k["move"].size()),
+  std::snprintf(part, sizeof part, " (in the page %.1f ms)", median(k["move in page"]));
+  report("window: j/k to the moved selection painted, median of " + std::to_string(k["move"].size()) + part,
          median(k["move"]), "ms", kMoveGoalMs, median(k["move"]) < kMoveGoalMs);
   return 0;
 }
