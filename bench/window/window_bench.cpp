@@ -273,7 +273,8 @@ Result<Interactions> interact(const Options& o, const Subject& s, const std::str
   } while (line.ok() && line->rfind("page keys ", 0) != 0);
   if (!line.ok()) return fail("the inbox never had rows (" + line.error().text() + ")");
   int x = 0, y = 0;
-  if (std::sscanf(line->c_str(), "page keys at=%*lld %d %d", &x, &y) != 2)
+  long long ready_ns = 0;
+  if (std::sscanf(line->c_str(), "page keys at=%lld %d %d", &ready_ns, &x, &y) != 3)
     return fail("unreadable: " + *line);
   Keyboard keys;
   if (!keys.usable()) return fail("the display offers no XTest to press keys with");
@@ -284,7 +285,7 @@ Result<Interactions> interact(const Options& o, const Subject& s, const std::str
   auto press = [&](KeySym key, const std::string& kind, bool counted) -> Result<bool> {
     const int64_t pressed_ns = MonotonicNs();
     keys.press(key);
-    auto said = ReadLine(p->report, std::chrono::seconds(10));
+    auto said = ReadLine(p->report, std::chrono::seconds(30));
     if (!said.ok()) return Error::Failed("no " + kind + " after its key (" + said.error().text() + ")");
     char what[16] = {};
     double page_ms = 0;
