@@ -1,4 +1,5 @@
-// Cold start and memory of the desktop window against a bare WebKitGTK window, for `make bench`.
+// Cold start and memory of the desktop window against a bare WebKitGTK window, the script each start runs,
+// and the mail list's keys in the window, for `make bench`.
 // Run on a display and a session bus of its own, as scripts/bench.sh does:
 //   xvfb-run -a dbus-run-session -- zem_window_bench [--runs N] [--zem-mail PATH] [--devserver PATH]
 // Figures only: a figure over its goal is marked, and the run still succeeds.
@@ -13,9 +14,17 @@
 #include <map>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "processes.h"
+
+// Last: Xlib's macros (None, Status, True) would rewrite the project's own names.
+// clang-format off
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+// clang-format on
 
 extern char** environ;
 
@@ -24,6 +33,13 @@ namespace {
 
 constexpr double kRatioGoal = 1.3;
 constexpr double kMemoryGoalMB = 220;
+// The script a signed-in start runs to its main layout with the inbox.
+constexpr double kScriptBudgetKB = 450;
+constexpr double kOpenGoalMs = 100;
+constexpr double kMoveGoalMs = 16;
+// Keys pressed in the one start that measures the list's interactions.
+constexpr int kMoves = 20;
+constexpr int kOpens = 9;
 // The page's own work after its first paint (the inbox's first page, the event stream) is done by then.
 constexpr auto kSettle = std::chrono::seconds(3);
 
@@ -32,6 +48,7 @@ struct Options {
   std::string devserver = ZEM_DEVSERVER_PROGRAM;
   std::string bare = ZEM_BARE_WINDOW_PROGRAM;
   std::string probe = ZEM_PAINT_PROBE_MODULE;
+  std::string export_dir = ZEM_EXPORT_DIR;  // the files zem-mail carries, to weigh the scripts a start ran
   int runs = 7;
 };
 
@@ -53,6 +70,7 @@ struct Sample {
   // The page's own marks of its start (state asked, state, layout loaded, ...), from starting the program,
   // in the order the page made them.
   std::vector<std::pair<std::string, double>> marks;
+  std::vector<std::string> scripts;         // the paths of the scripts the page ran, to its paint
   std::map<std::string, double> memory_mb;  // per role, and "total"
 };
 
@@ -104,7 +122,8 @@ Result<Devserver> startDevserver(const Options& o, const std::string& work) {
 // user does once, and the counted runs start signed in, as every later start does (signing in costs the
 // server's password hashing, which is no part of starting).
 std::vector<std::string> runEnvironment(const std::string& dir, const std::string& work, const Options& o,
-                                        const Subject& s, const std::string& server, bool first) {
+                                        const Subject& s, const std::string& server, bool first,
+                                        bool interact) {
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {
     std::string v = *e;
@@ -121,14 +140,22 @@ std::vector<std::string> runEnvironment(const std::string& dir, const std::strin
     env.push_back(v);
   }
   if (first && s.signs_in) env.push_back("ZEM_DEV_LOGIN=mara@zem.example:mara-demo-pass@" + server);
+  if (interact) env.push_back("ZEM_PROBE_INTERACT=1");
   return env;
+}
+
+// The program's last words, for a failure's message.
+std::string errorTail(const std::string& dir) {
+  std::ifstream err(dir + "/err");
+  std::string said((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());
+  return said.size() > 2000 ? said.substr(said.size() - 2000) : said;
 }
 
 Result<Sample> measure(const Options& o, const Subject& s, const std::string& work, const std::string& server,
                        int run) {
   std::string dir = work + "/" + s.name + "-" + std::to_string(run);
   std::filesystem::create_directories(dir);
-  auto p = Spawn(s.argv, runEnvironment(dir, work, o, s, server, run == 0), dir);
+  auto p = Spawn(s.argv, runEnvironment(dir, work, o, s, server, run == 0, false), dir);
   if (!p.ok()) return p.error();
   Result<std::string> line = Error::Failed("");
   do {
@@ -136,10 +163,8 @@ Result<Sample> measure(const Options& o, const Subject& s, const std::string& wo
   } while (line.ok() && line->rfind("painted ", 0) != 0);
   if (!line.ok()) {
     Stop(*p);
-    std::ifstream err(dir + "/err");
-    std::string said((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());
-    if (said.size() > 2000) said = said.substr(said.size() - 2000);
-    return Error::Failed(s.name + " was never painted (" + line.error().text() + "); it said:\n" + said);
+    return Error::Failed(s.name + " was never painted (" + line.error().text() + "); it said:\n" +
+                         errorTail(dir));
   }
   Sample sample;
   sample.paint_ms = static_cast<double>(std::stoll(line->substr(8)) - p->started_ns) / 1e6;
@@ -150,6 +175,17 @@ Result<Sample> measure(const Options& o, const Subject& s, const std::string& wo
   sample.navigation_ms = sample.paint_ms - milestone("sent");
   sample.loaded_ms = sample.navigation_ms + milestone("loaded");
   sample.ready_ms = sample.navigation_ms + milestone("ready");
+  // The scripts come last, as a list of paths.
+  if (size_t at = line->find(" scripts="); at != std::string::npos) {
+    std::string list = line->substr(at + 9);
+    line->erase(at);
+    for (size_t from = 0; from < list.size();) {
+      size_t comma = list.find(',', from);
+      if (comma == std::string::npos) comma = list.size();
+      if (comma > from) sample.scripts.push_back(list.substr(from, comma - from));
+      from = comma + 1;
+    }
+  }
   for (size_t at = line->find(" zem:"); at != std::string::npos; at = line->find(" zem:", at + 1)) {
     size_t eq = line->find('=', at);
     if (eq == std::string::npos) break;
@@ -165,6 +201,120 @@ Result<Sample> measure(const Options& o, const Subject& s, const std::string& wo
   Stop(*p);
   std::filesystem::remove_all(dir);
   return sample;
+}
+
+// The bytes of the scripts a start ran, read from the files the program carries; a path not among them is
+// counted in `missing`.
+double scriptKB(const Options& o, const Sample& s, int* missing = nullptr) {
+  uintmax_t bytes = 0;
+  for (const auto& path : s.scripts) {
+    std::error_code ec;
+    uintmax_t n = std::filesystem::file_size(o.export_dir + path, ec);
+    if (ec) {
+      if (missing) ++*missing;
+      continue;
+    }
+    bytes += n;
+  }
+  return static_cast<double>(bytes) / 1024.0;
+}
+
+// The display's own keyboard, through XTest, as a hand on the keys: the page sees trusted key events.
+class Keyboard {
+ public:
+  Keyboard() : display_(XOpenDisplay(nullptr)) {
+    int event = 0, error = 0, major = 0, minor = 0;
+    if (display_ && !XTestQueryExtension(display_, &event, &error, &major, &minor)) {
+      XCloseDisplay(display_);
+      display_ = nullptr;
+    }
+  }
+  ~Keyboard() {
+    if (display_) XCloseDisplay(display_);
+  }
+  Keyboard(const Keyboard&) = delete;
+  Keyboard& operator=(const Keyboard&) = delete;
+  bool usable() const { return display_ != nullptr; }
+  // With no window manager, the keyboard goes to the window under the pointer.
+  void point(int x, int y) {
+    XTestFakeMotionEvent(display_, -1, x, y, CurrentTime);
+    XFlush(display_);
+  }
+  void press(KeySym key) {
+    KeyCode code = XKeysymToKeycode(display_, key);
+    XTestFakeKeyEvent(display_, code, True, CurrentTime);
+    XTestFakeKeyEvent(display_, code, False, CurrentTime);
+    XFlush(display_);
+  }
+
+ private:
+  Display* display_;
+};
+
+// Milliseconds from pressing each key to the frame that showed its effect, by kind ("move", "open"), and the
+// page's own part, from its key event (by kind + " in page").
+using Interactions = std::map<std::string, std::vector<double>>;
+
+// One start of zem-mail, signed in, with the page told to time its keys: j/k over the inbox, then
+// conversations opened with Enter and closed with Escape, each a new one.
+Result<Interactions> interact(const Options& o, const Subject& s, const std::string& work,
+                              const std::string& server) {
+  std::string dir = work + "/" + s.name + "-keys";
+  std::filesystem::create_directories(dir);
+  auto p = Spawn(s.argv, runEnvironment(dir, work, o, s, server, false, true), dir);
+  if (!p.ok()) return p.error();
+  auto fail = [&](const std::string& what) {
+    Stop(*p);
+    return Error::Failed(what + "; it said:\n" + errorTail(dir));
+  };
+  Result<std::string> line = Error::Failed("");
+  do {
+    line = ReadLine(p->report, std::chrono::seconds(60));
+  } while (line.ok() && line->rfind("page keys ", 0) != 0);
+  if (!line.ok()) return fail("the inbox never had rows (" + line.error().text() + ")");
+  int x = 0, y = 0;
+  long long ready_ns = 0;
+  if (std::sscanf(line->c_str(), "page keys at=%lld %d %d", &ready_ns, &x, &y) != 3)
+    return fail("unreadable: " + *line);
+  Keyboard keys;
+  if (!keys.usable()) return fail("the display offers no XTest to press keys with");
+  // The sidebar's middle: the pointer over a row would hover it.
+  keys.point(x + 120, y + 400);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  Interactions out;
+  auto press = [&](KeySym key, const std::string& kind, bool counted) -> Result<bool> {
+    const int64_t pressed_ns = MonotonicNs();
+    keys.press(key);
+    auto said = ReadLine(p->report, std::chrono::seconds(30));
+    if (!said.ok()) return Error::Failed("no " + kind + " after its key (" + said.error().text() + ")");
+    char what[16] = {};
+    double page_ms = 0;
+    long long at_ns = 0;
+    if (std::sscanf(said->c_str(), "page %15s %lf at=%lld", what, &page_ms, &at_ns) != 3 || kind != what)
+      return Error::Failed("expected " + kind + ", the page said: " + *said);
+    if (counted) {
+      out[kind].push_back(static_cast<double>(at_ns - pressed_ns) / 1e6);
+      out[kind + " in page"].push_back(page_ms);
+    }
+    // The page's own work after the frame (the next page of rows, a body's images) is not the next key's.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    return true;
+  };
+  // A row selected first, then down and back up again.
+  std::vector<std::pair<KeySym, bool>> moves{{XK_j, false}};
+  for (int i = 0; i < kMoves; ++i) moves.emplace_back(i < kMoves / 2 ? XK_j : XK_k, true);
+  for (auto [key, counted] : moves) {
+    if (auto r = press(key, "move", counted); !r.ok()) return fail(r.error().text());
+  }
+  for (int i = 0; i < kOpens; ++i) {
+    for (auto [key, kind, counted] : {std::tuple{XK_j, "move", false}, std::tuple{XK_Return, "open", true},
+                                      std::tuple{XK_Escape, "back", false}}) {
+      if (auto r = press(key, kind, counted); !r.ok()) return fail(r.error().text());
+    }
+  }
+  Stop(*p);
+  std::filesystem::remove_all(dir);
+  return out;
 }
 
 std::string memoryLine(const std::vector<Sample>& samples) {
@@ -208,6 +358,7 @@ int run(const Options& o) {
   std::vector<Sample> zem_samples;
   std::vector<Sample> floor_samples;
   std::string failure;
+  Result<Interactions> keys = Error::Failed("not run");
   // The first round warms the file cache and signs zem-mail in, and is not counted; the subjects alternate
   // because the machine's speed drifts over minutes.
   for (int i = 0; i <= o.runs && failure.empty(); ++i) {
@@ -221,6 +372,7 @@ int run(const Options& o) {
       (s == &bare ? bare_samples : s == &zem ? zem_samples : floor_samples).push_back(*sample);
     }
   }
+  if (failure.empty()) keys = interact(o, zem, work, server->url);
   Stop(server->process);
   std::filesystem::remove_all(work);
   if (!failure.empty()) {
@@ -288,6 +440,34 @@ int run(const Options& o) {
       "window; PSS %.1f MB (%s)\n",
       floor_ms, steps(floor_samples).c_str(), floor_ms / bare_ms, total(floor_samples),
       memoryLine(floor_samples).c_str());
+
+  // The same files run on every start, so the first counted start's scripts stand for all.
+  int missing = 0;
+  const double zem_kb = scriptKB(o, zem_samples.front(), &missing);
+  const double floor_kb = scriptKB(o, floor_samples.front(), &missing);
+  report("window: script run by a signed-in start to its main layout with the inbox (" +
+             std::to_string(zem_samples.front().scripts.size()) + " files)",
+         zem_kb, "KB", kScriptBudgetKB, zem_kb <= kScriptBudgetKB);
+  std::printf("window: script run by a start to the sign-in form: %.1f KB (%zu files)\n", floor_kb,
+              floor_samples.front().scripts.size());
+  if (missing > 0)
+    std::printf("window: %d scripts the page ran are not in %s\n", missing, o.export_dir.c_str());
+
+  if (!keys.ok()) {
+    std::printf("window: interactions failed: %s\n", keys.error().text().c_str());
+    return 0;
+  }
+  auto& k = *keys;
+  // From the key pressed on the display to the page's report of the frame that showed it, as the paint is
+  // timed; the page's own part, from its key event, in brackets.
+  char part[64];
+  std::snprintf(part, sizeof part, " (in the page %.0f ms)", median(k["open in page"]));
+  report("window: opening a conversation with Enter to its latest body painted, median of " +
+             std::to_string(k["open"].size()) + part,
+         median(k["open"]), "ms", kOpenGoalMs, median(k["open"]) < kOpenGoalMs);
+  std::snprintf(part, sizeof part, " (in the page %.1f ms)", median(k["move in page"]));
+  report("window: j/k to the moved selection painted, median of " + std::to_string(k["move"].size()) + part,
+         median(k["move"]), "ms", kMoveGoalMs, median(k["move"]) < kMoveGoalMs);
   return 0;
 }
 

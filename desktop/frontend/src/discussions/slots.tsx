@@ -1,8 +1,10 @@
 "use client";
 
+import { deferred } from "@/components/deferred";
 import { useApp } from "@/shell/app-context";
 import { DiscussionsStrip } from "./discussions-strip";
-import { DiscussionView } from "./discussion-view";
+
+const DiscussionView = deferred(() => import("./discussion-view").then((m) => m.DiscussionView));
 
 export const discussionsBanner = <DiscussionsStrip />;
 

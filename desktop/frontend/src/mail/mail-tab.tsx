@@ -2,11 +2,11 @@
 
 import type { ReactNode } from "react";
 import { useCallback } from "react";
+import { deferred } from "@/components/deferred";
 import { discussionsBanner, showDiscussion } from "@/discussions/slots";
 import type { ConversationView } from "@/lib/bridge/types";
 import { showsTabStrip } from "@/lib/mail/list-view";
 import { type ListedView, viewKey } from "@/lib/mail/view";
-import { Reader } from "@/mail/reader/reader";
 import { useApp } from "@/shell/app-context";
 import type { OpenThread } from "@/shell/types";
 import { ListView } from "./list/list-view";
@@ -14,6 +14,9 @@ import { useConversationList } from "./list/use-conversation-list";
 import { MailHeader } from "./mail-header";
 import { RemindersList } from "./pending/reminders-list";
 import { ScheduledList } from "./pending/scheduled-list";
+
+// Drawn only once a conversation is opened.
+const Reader = deferred(() => import("@/mail/reader/reader").then((m) => m.Reader));
 
 export interface MailTabProps {
   // Shown above the inbox's rows.

@@ -4,18 +4,29 @@ import { useEffect, useLayoutEffect, useMemo, useState } from "react";
 import { TooltipProvider } from "@/components/ui/tooltip";
 import { useShortcuts } from "@/hooks/use-shortcuts";
 import { bridge } from "@/lib/bridge/bridge";
-import { CalendarTab } from "@/calendar/calendar-tab";
-import { ComposerWindow } from "@/compose/composer-window";
+import { deferred } from "@/components/deferred";
 import { useCommands } from "@/lib/commands";
 import { MailTab } from "@/mail/mail-tab";
-import { Palette } from "@/palette/palette";
-import { ShortcutsSheet } from "@/palette/shortcuts-sheet";
-import { SearchTab } from "@/search/search-tab";
 
-import { AccountsDialog } from "./accounts-dialog";
 import { useApp, useAppStore } from "./app-context";
 import { runMenuWord, shellPaletteCommands, shellShortcuts } from "./shell-commands";
 import { Sidebar } from "./sidebar";
+
+// What the first screen does not show is fetched when first wanted or once the page is idle.
+const CalendarTab = deferred(() => import("@/calendar/calendar-tab").then((m) => m.CalendarTab));
+const SearchTab = deferred(() => import("@/search/search-tab").then((m) => m.SearchTab));
+const ComposerWindow = deferred(() => import("@/compose/composer-window").then((m) => m.ComposerWindow), {
+  useWanted: () => useApp((app) => app.composing !== null),
+});
+const Palette = deferred(() => import("@/palette/palette").then((m) => m.Palette), {
+  useWanted: () => useApp((app) => app.showingPalette),
+});
+const ShortcutsSheet = deferred(() => import("@/palette/shortcuts-sheet").then((m) => m.ShortcutsSheet), {
+  useWanted: () => useApp((app) => app.showingShortcuts),
+});
+const AccountsDialog = deferred(() => import("./accounts-dialog").then((m) => m.AccountsDialog), {
+  useWanted: () => useApp((app) => app.showingAccounts),
+});
 
 // Reads nothing from the store: the menu, the keys and the palette act on it when used, so the layout and the
 // sidebar under it are not rendered again by changes elsewhere.

@@ -4,7 +4,6 @@ import { CheckCheck, CircleCheck, Inbox, type LucideIcon, Search, TriangleAlert 
 import { type ReactNode, useCallback, useMemo, useState } from "react";
 import { EmptyState } from "@/components/empty-state";
 import { LoadingRows } from "@/components/loading-rows";
-import { TimePickerDialog } from "@/components/time-picker-dialog";
 import { IconButton } from "@/components/ui/icon-button";
 import { useShortcuts } from "@/hooks/use-shortcuts";
 import type { ConversationView } from "@/lib/bridge/types";
@@ -14,9 +13,8 @@ import { type ListAction, listCommands, listShortcuts } from "@/lib/mail/convers
 import { emptyState, type EmptyState as Empty } from "@/lib/mail/list-view";
 import { currentConversation, stepSelection } from "@/lib/mail/selection";
 import { isInboxLike, type ListedView } from "@/lib/mail/view";
-import { LabelsDialog } from "../labels-dialog";
+import { LabelsDialog, MarkAllDoneDialog, TimePickerDialog } from "../deferred-dialogs";
 import type { RowActions } from "./conversation-row";
-import { MarkAllDoneDialog } from "./mark-all-done-dialog";
 import { useListActions } from "./use-list-actions";
 import { useListLoading, useListState } from "./use-conversation-list";
 import { VirtualRows } from "./virtual-rows";

@@ -17,7 +17,7 @@ import { allIDs } from "@/lib/mail/target-ids";
 import { canStartDiscussion, isStarredThread, threadLabels } from "@/lib/mail/thread";
 import { latestBodyArrived } from "@/lib/mail/thread-store";
 import { isInboxLike } from "@/lib/mail/view";
-import { LabelsDialog } from "@/mail/labels-dialog";
+import { LabelsDialog } from "@/mail/deferred-dialogs";
 import { useApp } from "@/shell/app-context";
 import type { ComposeContext, OpenThread } from "@/shell/types";
 import { DiscussionPanel } from "./discussion-panel";
