@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -70,7 +71,8 @@ TEST_F(RemoteImageStoreTest, ABlankSenderIsRefused) {
 
 TEST_F(RemoteImageStoreTest, AccountIdsNeverNameAFileOutsideTheFolder) {
   RemoteImageStore store(folder());
-  for (std::string id : {"../../accounts", "..", ".hidden", "a/b", "a\\b", std::string("nul\0id", 6)}) {
+  for (const std::string& id : std::vector<std::string>{"../../accounts", "..", ".hidden", "a/b", "a\\b",
+                                                        std::string("nul\0id", 6)}) {
     std::filesystem::path path = store.PathOf(id);
     EXPECT_EQ(path.parent_path(), std::filesystem::path(folder())) << id;
     EXPECT_FALSE(path.filename().string().starts_with(".")) << id;
