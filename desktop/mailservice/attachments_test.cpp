@@ -192,7 +192,9 @@ TEST_F(AttachmentsTest, AHostileAttachmentNameIsShownAsTheFileThatOpens) {
     drafts::Draft d;
     d.To = {address::Address{"Ann", "ann@zem.example"}};
     d.Subject = "Hostile name";
-    ASSERT_TRUE(svc_->Send(ctx_, Outgoing{d, {picked[0].ID}}).ok());
+    d.Body = "attached";
+    auto sent = svc_->Send(ctx_, Outgoing{d, {picked[0].ID}});
+    ASSERT_TRUE(sent.ok()) << sent.error().text();
     auto page = svc_->List(ctx_, Source{"folder", "", "INBOX"}, 0, 10);
     ASSERT_TRUE(page.ok() && !page->Rows.empty());
     auto message = svc_->Message(ctx_, "INBOX", page->Rows[0].ID);
