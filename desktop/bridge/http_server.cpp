@@ -225,6 +225,9 @@ HttpServer::HttpServer(const OperationTable& ops, EventHub& events, ServerOption
     int yes = 1;
     setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
   });
+  // The page's address may hold the token until the page has read it; no request the page makes may
+  // carry that address along, whatever a mail asks for.
+  impl_->server.set_default_headers({{"Referrer-Policy", "no-referrer"}});
   impl_->routes();
 }
 

@@ -290,6 +290,26 @@ TEST_F(HttpServerTest, NoCORSHeadersEver) {
   EXPECT_FALSE(hasCORSHeader(preflight));
 }
 
+// The page's address holds the token until the page has read it, so no answer may let it travel on.
+TEST_F(HttpServerTest, EveryAnswerForbidsReferrers) {
+  auto c = client();
+  auto bare = client(false);
+  const httplib::Result answers[] = {
+      c.Get("/"),
+      c.Get("/?token=" + std::string(kToken)),
+      c.Get("/no-such-file"),
+      c.Post("/bridge/call/Echo", R"(["x"])", "application/json"),
+      c.Post("/bridge/call/NoSuchOperation", "[]", "application/json"),
+      bare.Post("/bridge/call/Echo", R"(["x"])", "application/json"),
+      c.Get("/", {{"Host", "evil.example"}}),
+  };
+  for (const auto& answer : answers) {
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->get_header_value("Referrer-Policy"), "no-referrer")
+        << answer->status << " " << answer->body;
+  }
+}
+
 TEST_F(HttpServerTest, CancelEndsTheContextOfTheCallWithThatId) {
   int status = 0;
   std::string body;

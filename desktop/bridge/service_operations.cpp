@@ -44,6 +44,10 @@ void addAll(OperationTable& t, mailservice::MailService* s) {
   t.Add("SaveAttachment", s, &S::SaveAttachment, {"mailbox", "id", "index", "filename"});
   t.Add("OpenAttachment", s, &S::OpenAttachment, {"mailbox", "id", "index", "filename"});
   t.Add("OpenURL", s, &S::OpenURL, {"url"});
+  t.Add("RemoteImages", s, &S::RemoteImages);
+  t.Add("AllowRemoteImages", s, &S::AllowRemoteImages, {"sender"});
+  t.Add("DisallowRemoteImages", s, &S::DisallowRemoteImages, {"sender"});
+  t.Add("AskBeforeRemoteImages", s, &S::AskBeforeRemoteImages, {"ask"});
 
   t.Add("SearchChips", s, &S::SearchChips);
   t.Add("PartialSearch", s, &S::PartialSearch, {"text"});

@@ -1,4 +1,4 @@
-// Picking, saving and opening files, and opening links, through the desktop shell.
+// Picking, saving and opening files, opening links through the desktop shell, and which remote images show.
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -6,6 +6,7 @@
 
 #include <openssl/rand.h>
 
+#include "core/address/mailto.h"
 #include "core/api/mail.h"
 #include "core/common/unicode.h"
 #include "mailservice/mail_service.h"
@@ -40,6 +41,13 @@ std::string_view extension(std::string_view path) {
 }
 
 }  // namespace
+
+Result<models::Message> WithSafeAttachmentNames(Result<models::Message> message) {
+  if (message.ok()) {
+    for (auto& a : message->Attachments) a.Filename = platform::SafeFileName(a.Filename);
+  }
+  return message;
+}
 
 std::vector<PickedAttachment> MailService::pick(const std::vector<std::string>& paths) {
   std::vector<PickedAttachment> out;
@@ -86,7 +94,7 @@ Result<std::string> MailService::saveFile(const Context& ctx, const std::string&
                                           const FetchStep& fetch) {
   if (!platform_.shell) return Error::Failed("no window to show a file dialog in");
   platform::SaveFileOptions options;
-  options.default_name = defaultName;
+  options.default_name = platform::SafeFileName(defaultName);
   options.create_folders = true;
   auto path = platform_.shell->SaveFileDialog(options);
   if (!path.ok()) return std::move(path).error();
@@ -130,10 +138,27 @@ Status MailService::OpenURL(const std::string& url) {
   for (std::string_view scheme : {"http://", "https://", "mailto:", "tel:"}) {
     if (url.starts_with(scheme)) {
       if (!platform_.shell) return Error::Failed("no desktop to open the link with");
-      return platform_.shell->OpenURL(url);
+      // A mail's link could otherwise ask the system's mailer to attach a file of the user's.
+      return platform_.shell->OpenURL(scheme == "mailto:" ? address::MailtoForCompose(url) : url);
     }
   }
   return Error::Invalid(kLinkRefusedText);
+}
+
+Result<accounts::RemoteImageSettings> MailService::RemoteImages() {
+  return withSession([&](Session& session) { return remoteImages_.Get(session.account.ID); });
+}
+
+Result<accounts::RemoteImageSettings> MailService::AllowRemoteImages(const std::string& sender) {
+  return withSession([&](Session& session) { return remoteImages_.Allow(session.account.ID, sender); });
+}
+
+Result<accounts::RemoteImageSettings> MailService::DisallowRemoteImages(const std::string& sender) {
+  return withSession([&](Session& session) { return remoteImages_.Forget(session.account.ID, sender); });
+}
+
+Result<accounts::RemoteImageSettings> MailService::AskBeforeRemoteImages(bool ask) {
+  return withSession([&](Session& session) { return remoteImages_.SetAsk(session.account.ID, ask); });
 }
 
 }  // namespace zem::mailservice

@@ -10,6 +10,7 @@
 
 #include "core/address/address.h"
 #include "mailservice/service_fixture.h"
+#include "platform/shell_files.h"
 
 namespace zem::mailservice::testing {
 namespace {
@@ -172,6 +173,40 @@ TEST_F(AttachmentsTest, OnlyWebMailAndPhoneLinksOpen) {
   }
   EXPECT_THAT(shell_->OpenedURLs(), ElementsAre("http://x.example", "https://x.example/a?b",
                                                 "mailto:ann@x.example", "tel:+4712345"));
+}
+
+TEST_F(AttachmentsTest, MailLinksReachTheSystemWithoutFieldsBeyondTheComposeOnes) {
+  ASSERT_TRUE(svc_->OpenURL("mailto:x@y.example?subject=Hi&attach=/etc/passwd&body=B").ok());
+  ASSERT_TRUE(svc_->OpenURL("https://x.example/?attach=kept").ok());
+  EXPECT_THAT(shell_->OpenedURLs(),
+              ElementsAre("mailto:x@y.example?subject=Hi&body=B", "https://x.example/?attach=kept"));
+}
+
+TEST_F(AttachmentsTest, AHostileAttachmentNameIsShownAsTheFileThatOpens) {
+  signUp("ann");
+  // Names a file on this system can carry; the NUL of the others is in the name table's test.
+  for (std::string name : {"\u202efdp.exe", "evil.sh\x01.pdf", "CON.txt"}) {
+    std::string path = write(name, "payload");
+    auto picked = svc_->pick({path});
+    ASSERT_THAT(picked, SizeIs(1));
+    drafts::Draft d;
+    d.To = {address::Address{"Ann", "ann@zem.example"}};
+    d.Subject = "Hostile name";
+    d.Body = "attached";
+    auto sent = svc_->Send(ctx_, Outgoing{d, {picked[0].ID}});
+    ASSERT_TRUE(sent.ok()) << sent.error().text();
+    auto page = svc_->List(ctx_, Source{"folder", "", "INBOX"}, 0, 10);
+    ASSERT_TRUE(page.ok() && !page->Rows.empty());
+    auto message = svc_->Message(ctx_, "INBOX", page->Rows[0].ID);
+    ASSERT_TRUE(message.ok()) << message.error().text();
+    ASSERT_THAT(message->Attachments, SizeIs(1));
+    const std::string shown = message->Attachments[0].Filename;
+    EXPECT_EQ(shown, platform::SafeFileName(name));
+    EXPECT_NE(shown, name) << "the hostile name reaches the interface unchanged";
+
+    ASSERT_TRUE(svc_->OpenAttachment(ctx_, "INBOX", page->Rows[0].ID, 0, shown).ok());
+    EXPECT_EQ(std::filesystem::path(shell_->OpenedURLs().back()).filename(), shown) << name;
+  }
 }
 
 }  // namespace

@@ -17,8 +17,8 @@ Result<models::Discussion> MailService::Discussion(const Context& ctx, const std
 
 Result<models::Message> MailService::DiscussionMessage(const Context& ctx, const std::string& id,
                                                        const std::string& message) {
-  return withSession(
-      [&](Session& session) { return discussions::DiscussionMessage(*session.client, ctx, id, message); });
+  return WithSafeAttachmentNames(withSession(
+      [&](Session& session) { return discussions::DiscussionMessage(*session.client, ctx, id, message); }));
 }
 
 Result<std::string> MailService::SaveDiscussionAttachment(const Context& ctx, const std::string& id,

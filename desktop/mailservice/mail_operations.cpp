@@ -184,7 +184,8 @@ Result<ThreadView> MailService::Thread(const Context& ctx, const std::string& ma
 
 Result<models::Message> MailService::Message(const Context& ctx, const std::string& mailbox,
                                              const std::string& id) {
-  return withSession([&](Session& session) { return api::Message(*session.client, ctx, mailbox, id); });
+  return WithSafeAttachmentNames(
+      withSession([&](Session& session) { return api::Message(*session.client, ctx, mailbox, id); }));
 }
 
 text::QuotedSplit MailService::SplitQuoted(const std::string& body) {

@@ -1,6 +1,7 @@
 #include "mailservice/mail_service.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <utility>
 
 #include "core/accounts/memory_secret_backend.h"
@@ -27,6 +28,7 @@ Result<std::unique_ptr<MailService>> NewMailService(Platform platform) {
 
 MailService::MailService(std::unique_ptr<accounts::Registry> registry, Platform platform)
     : registry_(std::move(registry)),
+      remoteImages_(std::filesystem::path(registry_->path()).parent_path().string() + "/remote-images"),
       platform_(std::move(platform)),
       badge_(std::make_shared<notify::DockBadge>(platform_.badge)),
       timers_(platform_.timers ? platform_.timers : std::make_shared<ThreadScheduler>()) {}

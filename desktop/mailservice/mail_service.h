@@ -17,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/accounts/registry.h"
+#include "core/accounts/remote_images.h"
 #include "core/accounts/secret_backend.h"
 #include "core/client/client.h"
 #include "core/client/sign_in.h"
@@ -49,6 +50,10 @@ inline constexpr const char* kAccountsChanged = "accounts:changed";
 inline constexpr const char* kMailChanged = "mail:changed";
 inline constexpr const char* kDiscussionsChanged = "discussions:changed";
 inline constexpr const char* kAttachmentsDropped = "attachments:dropped";
+
+// The message with each attachment named by platform::SafeFileName, so that the name the interface shows
+// is the one saved and opened.
+Result<models::Message> WithSafeAttachmentNames(Result<models::Message> message);
 
 // What the service is given by the program that hosts it. Every part may be left empty: no shell
 // means events are dropped and dialogs fail, no secrets means tokens live in memory only.
@@ -122,6 +127,12 @@ class MailService {
   Status OpenAttachment(const Context& ctx, const std::string& mailbox, const std::string& id, int64_t index,
                         const std::string& filename);
   Status OpenURL(const std::string& url);
+
+  // Remote images of the signed-in account: whether to ask, and the senders whose images always show.
+  Result<accounts::RemoteImageSettings> RemoteImages();
+  Result<accounts::RemoteImageSettings> AllowRemoteImages(const std::string& sender);
+  Result<accounts::RemoteImageSettings> DisallowRemoteImages(const std::string& sender);
+  Result<accounts::RemoteImageSettings> AskBeforeRemoteImages(bool ask);
 
   // Search.
   std::vector<std::string> SearchChips();
@@ -213,6 +224,7 @@ class MailService {
   notify::WatcherHooks watcherHooks() const;
 
   std::unique_ptr<accounts::Registry> registry_;
+  accounts::RemoteImageStore remoteImages_;  // beside the registry's file
   Platform platform_;
   // Ends with the service: the development sign-in and every task that outlives a call.
   Context lifetime_;

@@ -85,8 +85,9 @@ int RunWindow(const CommandLine&, const std::function<void(platform::DesktopWind
     OnFilesDropped(service, target, uris);
   };
   options.on_focus = [&service] { OnWindowFocused(service); };
-  options.open_outside = [&shell](std::string uri) {
-    if (auto launched = shell->OpenURL(uri); !launched.ok()) LogLine(launched.error().message);
+  // Through the service, so that a followed link meets the same checks as one the page hands over.
+  options.open_outside = [&service](std::string uri) {
+    if (auto launched = service.OpenURL(uri); !launched.ok()) LogLine(launched.error().message);
   };
   auto made = platform::DesktopWindow::Create(std::move(options));
   starting.join();

@@ -8,8 +8,11 @@
 // File helpers shared by the shells and the service's attachment handling.
 namespace zem::platform {
 
-// The last element of a name, with both "/" and "\" as separators; "attachment" when that is
-// empty, "." or "..", so the result can never leave the folder it is joined to.
+// The one name an attachment is shown, saved and opened under: the last element of the name (both "/" and
+// "\" separate), with control characters made "_", direction marks removed, trailing dots and spaces cut,
+// a Windows device name such as "CON.txt" prefixed with "_", and the stem shortened to fit 255 bytes. What
+// comes out empty is "attachment". The result cannot leave the folder it is joined to, its extension is the
+// one the user sees, and the function gives its own results back unchanged.
 std::string SafeFileName(std::string_view name);
 
 // Creates a new folder "PREFIXdigits" in `parent`, readable by the owner only.

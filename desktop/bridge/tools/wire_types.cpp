@@ -8,6 +8,7 @@
 
 #include "bridge/service_operations.h"
 #include "bridge/typescript.h"
+#include "core/accounts/remote_images.h"
 #include "core/conversations/conversation.h"
 #include "core/models/calendar.h"
 #include "core/models/discussions.h"
@@ -60,6 +61,8 @@ std::vector<bridge::RecordName> recordNames() {
       Named<mailservice::Outgoing>("Outgoing"),
       Named<mailservice::PickedAttachment>("PickedAttachment"),
       Named<mailservice::DroppedAttachments>("DroppedAttachments"),
+      // Reading
+      Named<accounts::RemoteImageSettings>("RemoteImageSettings"),
       // Search
       Named<search::SearchPartial>("SearchPartial"),
       // Calendar

@@ -126,6 +126,29 @@ FileCalls FileCalls::System() {
   };
 }
 
+Result<std::optional<std::string>> ReadFileIfPresent(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) return std::optional<std::string>();
+    return sysError("open", path, errno);
+  }
+  std::string out;
+  char buf[8192];
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int err = errno;
+      ::close(fd);
+      return sysError("read", path, err);
+    }
+    out.append(buf, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return std::optional<std::string>(std::move(out));
+}
+
 Status ReplaceFileDurably(const std::string& path, std::string_view data, const FileCalls& calls) {
   const std::string dir = parentOf(path);
   if (auto s = makeFolders(dir); !s.ok()) return s;

@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,9 @@ struct FileCalls {
 
   static FileCalls System();
 };
+
+// The whole file; none when it does not exist.
+Result<std::optional<std::string>> ReadFileIfPresent(const std::string& path);
 
 // Replaces the file at `path` with `data` so that a crash or power cut leaves either the old or the
 // new contents, never a mix: missing folders are created owner-only (0700), the data goes to a new

@@ -1,6 +1,6 @@
 import AxeBuilder from "@axe-core/playwright";
 import { expect, type Page, test as base } from "@playwright/test";
-import { startStack } from "./programs.mjs";
+import { deliverMail, startStack } from "./programs.mjs";
 import { totp } from "./totp";
 
 export { expect };
@@ -16,6 +16,7 @@ export interface Stack {
   devUrl: string;
   accounts: DemoAccount[];
   adminToken: string;
+  restartMail(): Promise<string>;
 }
 
 // Every test gets its own devserver and its own data folder, so sign-ins never leak between tests.
@@ -74,4 +75,40 @@ export async function signedIn(page: Page, stack: Stack) {
   await signIn(page, account);
   await expect(page.getByRole("row").first()).toBeVisible();
   return account;
+}
+
+export interface Mail {
+  from?: string;
+  subject: string;
+  body_text?: string;
+  body_html?: string;
+}
+
+// Delivers the messages in order into the signed-in account's inbox, then shows the inbox.
+export async function inboxWith(page: Page, stack: Stack, mails: Mail[] = []) {
+  const [account] = plainAccounts(stack);
+  for (const mail of mails) await deliverMail(stack.devUrl, stack.adminToken, { to: account.email, ...mail });
+  await page.goto(stack.appUrl);
+  await signIn(page, account);
+  await expect(page.getByRole("row").first()).toBeVisible();
+  return account;
+}
+
+export function row(page: Page, subject: string) {
+  return page.getByRole("row").filter({ hasText: subject });
+}
+
+export async function open(page: Page, subject: string) {
+  await row(page, subject).first().click();
+  await expect(page.getByRole("heading", { level: 2, name: subject })).toBeVisible();
+}
+
+// Records calls of one operation and answers them itself, so nothing leaves the test for the desktop.
+export async function stubOperation(page: Page, name: string) {
+  const calls: unknown[][] = [];
+  await page.route(`**/bridge/call/${name}`, async (route) => {
+    calls.push(route.request().postDataJSON() as unknown[]);
+    await route.fulfill({ contentType: "application/json", body: JSON.stringify({ result: null }) });
+  });
+  return calls;
 }

@@ -125,13 +125,22 @@ export async function startStack({ seedBulk, seedTimeoutMs = START_TIMEOUT_MS } 
   try {
     const dev = await startDevserver(folder, { seedBulk, seedTimeoutMs });
     started.push(dev.child);
-    const mail = await startMail(folder, dev.devUrl);
+    let mail = await startMail(folder, dev.devUrl);
     started.push(mail.child);
     return {
       devUrl: dev.devUrl,
       appUrl: mail.appUrl,
       accounts: dev.accounts,
       adminToken: dev.adminToken,
+      // Stops the program and starts it again on the same data folder; appUrl becomes the new address.
+      async restartMail() {
+        await stopChild(mail.child);
+        started.splice(started.indexOf(mail.child), 1);
+        mail = await startMail(folder, dev.devUrl);
+        started.push(mail.child);
+        this.appUrl = mail.appUrl;
+        return mail.appUrl;
+      },
       async stop() {
         await Promise.all(started.map(stopChild));
         rmSync(folder, { recursive: true, force: true });

@@ -1,7 +1,7 @@
 import { readFile } from "node:fs/promises";
-import type { Page, Request } from "@playwright/test";
-import { expect, plainAccounts, seriousViolations, signIn, type Stack, test } from "./fixtures";
-import { callOperation, deliverMail } from "./programs.mjs";
+import type { Request } from "@playwright/test";
+import { expect, inboxWith, open, row, seriousViolations, type Stack, stubOperation, test } from "./fixtures";
+import { callOperation } from "./programs.mjs";
 
 interface Row {
   id: string;
@@ -10,45 +10,9 @@ interface Row {
   has_attachments?: boolean;
 }
 
-interface Mail {
-  from?: string;
-  subject: string;
-  body_text?: string;
-  body_html?: string;
-}
-
-// Delivers the messages in order into the signed-in account's inbox, then shows the inbox.
-async function inboxWith(page: Page, stack: Stack, mails: Mail[] = []) {
-  const [account] = plainAccounts(stack);
-  for (const mail of mails) await deliverMail(stack.devUrl, stack.adminToken, { to: account.email, ...mail });
-  await page.goto(stack.appUrl);
-  await signIn(page, account);
-  await expect(page.getByRole("row").first()).toBeVisible();
-  return account;
-}
-
-function row(page: Page, subject: string) {
-  return page.getByRole("row").filter({ hasText: subject });
-}
-
-async function open(page: Page, subject: string) {
-  await row(page, subject).first().click();
-  await expect(page.getByRole("heading", { level: 2, name: subject })).toBeVisible();
-}
-
 async function inboxRows(stack: Stack): Promise<Row[]> {
   const page = (await callOperation(stack.appUrl, "List", [{ kind: "inbox" }, 0, 50])) as { rows: Row[] };
   return page.rows;
-}
-
-// Records calls of one operation and answers them itself, so nothing leaves the test for the desktop.
-async function stubOperation(page: Page, name: string) {
-  const calls: unknown[][] = [];
-  await page.route(`**/bridge/call/${name}`, async (route) => {
-    calls.push(route.request().postDataJSON() as unknown[]);
-    await route.fulfill({ contentType: "application/json", body: JSON.stringify({ result: null }) });
-  });
-  return calls;
 }
 
 test("a conversation opens its unread messages and the latest, folds quoted text, and passes axe", async ({

@@ -98,6 +98,7 @@ void serveScheme(WebKitURISchemeRequest* request, gpointer data) {
   soup_message_headers_append(headers, "Content-Type", type.c_str());
   soup_message_headers_append(headers, "Content-Security-Policy", impl->options.page_policy.c_str());
   soup_message_headers_append(headers, "X-Content-Type-Options", "nosniff");
+  soup_message_headers_append(headers, "Referrer-Policy", "no-referrer");
   webkit_uri_scheme_response_set_http_headers(response, headers);
   webkit_uri_scheme_request_finish_with_response(request, response);
   g_object_unref(response);
@@ -230,6 +231,11 @@ Result<std::unique_ptr<DesktopWindow>> DesktopWindow::Create(WindowOptions optio
     registered = true;
   });
   if (!registered) return Error::Failed("the window can be opened once per process");
+  // The interface keeps nothing in cookies; refusing them all leaves a remote image nothing to identify the
+  // user by beyond the request itself.
+  webkit_cookie_manager_set_accept_policy(
+      webkit_website_data_manager_get_cookie_manager(webkit_web_context_get_website_data_manager(context)),
+      WEBKIT_COOKIE_POLICY_ACCEPT_NEVER);
 
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   g_signal_connect(content, "script-message-with-reply-received::zem", G_CALLBACK(onMessage), raw);

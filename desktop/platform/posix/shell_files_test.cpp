@@ -34,6 +34,65 @@ TEST(SafeFileNameTest, KeepsOnlyTheLastElement) {
   for (const auto& c : cases) EXPECT_EQ(SafeFileName(c.name), c.want) << c.name;
 }
 
+// Names a stranger's mail can carry to make the name shown differ from the file handed to the system.
+TEST(SafeFileNameTest, HostileNamesShowTheExtensionTheFileHas) {
+  using namespace std::string_literals;
+  struct Case {
+    std::string name, want;
+  } cases[] = {
+      {"evil.sh\0.pdf"s, "evil.sh_.pdf"},
+      {"\0"s, "_"},
+      {"tab\tand\nnewline\r.txt", "tab_and_newline_.txt"},
+      {"bell\x07.txt", "bell_.txt"},
+      {"del\x7f.txt", "del_.txt"},
+      {"c1\u0085next\u009f.txt", "c1_next_.txt"},
+      {"\u202efdp.exe", "fdp.exe"},
+      {"photo\u202egpj.exe", "photogpj.exe"},
+      {"a\u202ab\u202bc\u202cd\u202de.txt", "abcde.txt"},
+      {"\u2066x\u2067y\u2068z\u2069.doc", "xyz.doc"},
+      {"\u200fmark\u200e\u061c.txt", "mark.txt"},
+      {"\u202e", "attachment"},
+      {"invoice.pdf.", "invoice.pdf"},
+      {"invoice.exe. . ", "invoice.exe"},
+      {"...", "attachment"},
+      {" ", "attachment"},
+      {"CON.txt", "_CON.txt"},
+      {"con", "_con"},
+      {"Aux.tar.gz", "_Aux.tar.gz"},
+      {"nul .txt", "_nul .txt"},
+      {"COM1.log", "_COM1.log"},
+      {"lpt9", "_lpt9"},
+      {"CONSOLE.txt", "CONSOLE.txt"},
+      {"COM10.txt", "COM10.txt"},
+      {"folder\\CON.txt", "_CON.txt"},
+      {"bad\xff\xfe.txt", "bad\uFFFD\uFFFD.txt"},
+  };
+  for (const auto& c : cases) {
+    std::string safe = SafeFileName(c.name);
+    EXPECT_EQ(safe, c.want) << c.name;
+    EXPECT_EQ(SafeFileName(safe), safe) << "not stable: " << c.name;
+  }
+}
+
+TEST(SafeFileNameTest, LongNamesKeepTheirExtensionWithinTheLimit) {
+  std::string stem(300, 'a');
+  std::string safe = SafeFileName(stem + ".pdf");
+  EXPECT_EQ(safe.size(), 255u);
+  EXPECT_TRUE(safe.ends_with("aaa.pdf")) << safe;
+
+  // Cut between whole characters: the two-byte "é" never splits.
+  std::string accented;
+  for (int i = 0; i < 200; ++i) accented += "é";
+  safe = SafeFileName(accented + ".txt");
+  EXPECT_LE(safe.size(), 255u);
+  EXPECT_TRUE(safe.ends_with("é.txt")) << safe;
+  EXPECT_EQ(SafeFileName(safe), safe);
+
+  // A stem cut down to dots loses them as any trailing dot would.
+  std::string dotted = "x" + std::string(300, '.');
+  EXPECT_EQ(SafeFileName(dotted), "x");
+}
+
 class TempDirTest : public ::testing::Test {
  protected:
   void SetUp() override {

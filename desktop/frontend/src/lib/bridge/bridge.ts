@@ -80,16 +80,47 @@ interface WebkitWindow {
 }
 
 function detect(): Bridge {
-  const w = globalThis as unknown as WebkitWindow & { location?: Location };
+  const w = globalThis as unknown as WebkitWindow;
   const handler = w.webkit?.messageHandlers?.zem;
   if (handler) {
     const transport = new WindowTransport(handler);
     installWindowBehaviour(transport);
     return new Bridge(transport);
   }
-  const token = w.location ? (new URLSearchParams(w.location.search).get("token") ?? "") : "";
   installDropHighlight();
-  return new Bridge(new HttpTransport(token));
+  return new Bridge(new HttpTransport(takeServeToken()));
+}
+
+const TOKEN_KEY = "zem-bridge-token";
+
+function tabStorage(): Storage | undefined {
+  try {
+    return globalThis.sessionStorage;
+  } catch {
+    return undefined;
+  }
+}
+
+// Serve mode's token arrives in the page's address. It moves into the tab's session storage (a reload still
+// finds it; other tabs and no request ever see it) and leaves the address, so that nothing the page loads can
+// be handed the address with it.
+export function takeServeToken(
+  location: Location | undefined = globalThis.location,
+  history: History | undefined = globalThis.history,
+  storage: Storage | undefined = tabStorage(),
+): string {
+  if (!location) return "";
+  const url = new URL(location.href);
+  const given = url.searchParams.get("token");
+  if (given === null) return storage?.getItem(TOKEN_KEY) ?? "";
+  try {
+    storage?.setItem(TOKEN_KEY, given);
+  } catch {
+    // Storage may be refused; the token then lasts as long as this page.
+  }
+  url.searchParams.delete("token");
+  history?.replaceState(history.state, "", url.pathname + url.search + url.hash);
+  return given;
 }
 
 let current: Bridge | null = null;

@@ -248,6 +248,11 @@ export interface DroppedAttachments {
   files: PickedAttachment[];
 }
 
+export interface RemoteImageSettings {
+  ask: boolean;
+  senders: string[];
+}
+
 export interface SearchPartial {
   person_operator: string;
   term: string;
@@ -410,6 +415,13 @@ export function operations<Options>(call: Caller<Options>) {
     OpenAttachment: (mailbox: string, id: string, index: number, filename: string, options?: Options) =>
       call<null>("OpenAttachment", [mailbox, id, index, filename], options),
     OpenURL: (url: string, options?: Options) => call<null>("OpenURL", [url], options),
+    RemoteImages: (options?: Options) => call<RemoteImageSettings>("RemoteImages", [], options),
+    AllowRemoteImages: (sender: string, options?: Options) =>
+      call<RemoteImageSettings>("AllowRemoteImages", [sender], options),
+    DisallowRemoteImages: (sender: string, options?: Options) =>
+      call<RemoteImageSettings>("DisallowRemoteImages", [sender], options),
+    AskBeforeRemoteImages: (ask: boolean, options?: Options) =>
+      call<RemoteImageSettings>("AskBeforeRemoteImages", [ask], options),
     SearchChips: (options?: Options) => call<string[]>("SearchChips", [], options),
     PartialSearch: (text: string, options?: Options) => call<SearchPartial>("PartialSearch", [text], options),
     CompleteSearch: (text: string, operator: string, address: string, options?: Options) =>

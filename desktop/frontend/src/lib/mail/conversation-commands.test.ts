@@ -138,6 +138,9 @@ describe("reader keys", () => {
     [inbox, {}, "m", "comment"],
     [inbox, { replyAllDefault: true }, "Enter", "replyAll"],
     [inbox, { replyAllDefault: false }, "Enter", "reply"],
+    [inbox, {}, "i", undefined],
+    [inbox, { heldImagesFrom: "news@shop.test" }, "i", "showImages"],
+    [inbox, { heldImagesFrom: "" }, "i", "showImages"],
   ])("in %j with %j, %s runs %s", (view, fields, key, action) => {
     const { ran, run } = recorder(READER_ACTIONS);
     press(readerShortcuts(view, facts(fields), run), key);
@@ -173,6 +176,14 @@ describe("reader commands", () => {
     ["starred", inbox, { starred: true }, ["Unstar|S"], ["Star|S"]],
     ["the last conversation", inbox, { hasNext: false }, ["Previous conversation|K"], ["Next conversation|J"]],
     ["the first conversation", inbox, { hasPrevious: false }, ["Next conversation|J"], ["Previous conversation|K"]],
+    [
+      "remote images held",
+      inbox,
+      { heldImagesFrom: "news@shop.test" },
+      ["Show images|I", "Always show images from news@shop.test|"],
+      [],
+    ],
+    ["remote images held, no sender address", inbox, { heldImagesFrom: "" }, ["Show images|I"], []],
   ])("%s", (_, view, fields, present, absent) => {
     const shown = titles(view, fields);
     expect(shown).toEqual(expect.arrayContaining(present));

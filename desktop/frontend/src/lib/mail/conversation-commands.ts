@@ -38,6 +38,8 @@ export const READER_ACTIONS = [
   "replyAll",
   "forward",
   "comment",
+  "showImages",
+  "alwaysShowImages",
 ] as const;
 export type ReaderAction = (typeof READER_ACTIONS)[number];
 
@@ -115,6 +117,9 @@ export interface ReaderFacts {
   hasPrevious: boolean;
   // Enter answers everyone while this holds.
   replyAllDefault: boolean;
+  // The sender of the first message whose remote images are held, when one is; "" for a sender without an
+  // address. Undefined while none is.
+  heldImagesFrom?: string;
 }
 
 function readerEntries(view: MailView, facts: ReaderFacts): Entry<ReaderAction>[] {
@@ -137,6 +142,18 @@ function readerEntries(view: MailView, facts: ReaderFacts): Entry<ReaderAction>[
       ...(facts.hasPrevious && { title: "Previous conversation", hint: "K" }),
     },
     { action: "back", keys: ["Escape"], title: "Back to the list", hint: "Esc" },
+    facts.heldImagesFrom !== undefined && {
+      action: "showImages",
+      keys: ["i"],
+      title: "Show images",
+      hint: "I",
+      keywords: "remote pictures load",
+    },
+    !!facts.heldImagesFrom && {
+      action: "alwaysShowImages",
+      title: `Always show images from ${facts.heldImagesFrom}`,
+      keywords: "remote pictures sender allow",
+    },
   ];
   return entries.filter((e): e is Entry<ReaderAction> => e !== false);
 }

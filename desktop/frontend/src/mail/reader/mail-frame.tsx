@@ -1,12 +1,13 @@
 "use client";
 
-import { useEffect, useMemo, useRef, useState } from "react";
+import { useEffect, useRef, useState } from "react";
 import { useLatest } from "@/hooks/use-latest";
 import { frameHeight, INITIAL_FRAME_HEIGHT } from "@/lib/mail/body";
 import { isOpenableLink } from "@/lib/mail/links";
-import { mailDocument } from "@/lib/mail/mail-document";
 import { useApp } from "@/shell/app-context";
 import { openURL } from "./open-url";
+
+const XLINK = "http://www.w3.org/1999/xlink";
 
 interface FrameWatch {
   onHeight: (height: number) => void;
@@ -18,12 +19,16 @@ function watchDocument(doc: Document, { onHeight, onLink }: FrameWatch): () => v
   const measure = () => onHeight(frameHeight(doc.documentElement.scrollHeight));
   const onClick = (e: MouseEvent) => {
     // The target belongs to the frame's realm, where the page's Element is not its class: no instanceof.
-    const link = (e.target as Element | null)?.closest?.("a");
+    // Image map areas and SVG links navigate like links do; "a" matches SVG's link element too.
+    const link = (e.target as Element | null)?.closest?.("a, area");
     if (!link) return;
     e.preventDefault();
-    onLink(link.getAttribute("href") ?? "");
+    onLink(link.getAttribute("href") ?? link.getAttributeNS(XLINK, "href") ?? "");
   };
+  // Forms cannot submit from the sandbox anyway; held here too, so that nothing ever leaves the frame.
+  const onSubmit = (e: Event) => e.preventDefault();
   doc.addEventListener("click", onClick, true);
+  doc.addEventListener("submit", onSubmit, true);
   // Images finishing late change the height; their load events do not bubble, so they are caught on the way.
   doc.addEventListener("load", measure, true);
   const resize = typeof ResizeObserver === "undefined" ? undefined : new ResizeObserver(measure);
@@ -32,19 +37,20 @@ function watchDocument(doc: Document, { onHeight, onLink }: FrameWatch): () => v
   measure();
   return () => {
     doc.removeEventListener("click", onClick, true);
+    doc.removeEventListener("submit", onSubmit, true);
     doc.removeEventListener("load", measure, true);
     resize?.disconnect();
   };
 }
 
-// A mail's HTML, in a frame that runs none of its scripts and cannot navigate. Same-origin access is what
-// lets the page measure it and catch its link clicks.
-export function MailFrame({ html }: { html: string }) {
+// A mail's document (see prepareMail), in a frame that runs none of its scripts and cannot navigate.
+// Same-origin access is what lets the page measure it and catch its link clicks. A new document needs a new
+// frame: the caller gives each document its own key.
+export function MailFrame({ srcDoc }: { srcDoc: string }) {
   const frame = useRef<HTMLIFrameElement>(null);
   const stop = useRef<() => void>(undefined);
   const [height, setHeight] = useState(INITIAL_FRAME_HEIGHT);
   const show = useApp((app) => app.show);
-  const srcDoc = useMemo(() => mailDocument(html), [html]);
   const watch = useLatest<FrameWatch>({
     onHeight: setHeight,
     onLink: (href) => {

@@ -9,12 +9,14 @@ import { useLatest } from "@/hooks/use-latest";
 import { useShortcuts } from "@/hooks/use-shortcuts";
 import type { ConversationView, ReplyMode } from "@/lib/bridge/types";
 import { useCommands } from "@/lib/commands";
+import { errorText } from "@/lib/errors";
 import { expandedContext } from "@/lib/compose/context";
 import { READER_ACTIONS, type ReaderAction, readerCommands, readerShortcuts } from "@/lib/mail/conversation-commands";
 import { offersMoveToInbox } from "@/lib/mail/reader-actions";
 import { counterpart, replyAllDefault } from "@/lib/mail/senders";
 import { allIDs } from "@/lib/mail/target-ids";
 import { canStartDiscussion, isStarredThread, threadLabels } from "@/lib/mail/thread";
+import { alwaysShowImagesFrom, showImagesOnce, useRemoteImages } from "@/lib/mail/remote-images";
 import { latestBodyArrived } from "@/lib/mail/thread-store";
 import { isInboxLike } from "@/lib/mail/view";
 import { LabelsDialog } from "@/mail/deferred-dialogs";
@@ -70,6 +72,10 @@ function ConversationReader({ thread, onClose, onOpen }: ReaderProps) {
   const labels = threadLabels(messages);
   const person = counterpart(messages, me);
 
+  const held = useRemoteImages((s) => s.held);
+  const heldImages = useMemo(() => [...held].filter(([id]) => messages.some((m) => m.id === id)), [held, messages]);
+  const heldImagesFrom = heldImages.length > 0 ? heldImages[0][1] : undefined;
+
   const run: Record<ReaderAction, () => void> = {
     back: onClose,
     next: actions.next,
@@ -85,6 +91,10 @@ function ConversationReader({ thread, onClose, onOpen }: ReaderProps) {
     replyAll: () => actions.reply("replyAll"),
     forward: () => actions.reply("forward"),
     comment: actions.focusComment,
+    showImages: () => showImagesOnce(heldImages.map(([id]) => id)),
+    alwaysShowImages: () => {
+      if (heldImagesFrom) alwaysShowImagesFrom(heldImagesFrom).catch((err: unknown) => show(errorText(err)));
+    },
   };
   // Commands keep their identity while the facts stay, and always run what the latest render offers.
   const latestRun = useLatest(run);
@@ -97,10 +107,13 @@ function ConversationReader({ thread, onClose, onOpen }: ReaderProps) {
     [latestRun],
   );
   const commands = useMemo(
-    () => readerCommands(source, { starred, hasNext, hasPrevious, replyAllDefault: replyAll }, stableRun),
-    [source, starred, hasNext, hasPrevious, replyAll, stableRun],
+    () =>
+      readerCommands(source, { starred, hasNext, hasPrevious, replyAllDefault: replyAll, heldImagesFrom }, stableRun),
+    [source, starred, hasNext, hasPrevious, replyAll, heldImagesFrom, stableRun],
   );
-  useShortcuts(readerShortcuts(source, { starred, hasNext, hasPrevious, replyAllDefault: replyAll }, stableRun));
+  useShortcuts(
+    readerShortcuts(source, { starred, hasNext, hasPrevious, replyAllDefault: replyAll, heldImagesFrom }, stableRun),
+  );
   useCommands(commands);
 
   // A thread of several messages opens at its latest one, once; later arrivals do not move the reading.
