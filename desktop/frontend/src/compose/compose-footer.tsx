@@ -109,10 +109,15 @@ export function SendButton({ composer, onSend }: { composer: Composer; onSend: (
   const Icon = scheduled ? CalendarClock : Send;
   return (
     <Tooltip side="top" content={`${scheduled ? "Schedule" : "Send"} (${keyHint("mod+Enter")})`}>
-      <Button size="lg" disabled={!composer.canSend} onClick={onSend} className="bg-brand text-white hover:bg-brand/90">
+      <Button
+        size="lg"
+        disabled={!composer.canSend}
+        onClick={onSend}
+        className="bg-primary text-primary-foreground hover:bg-primary/90"
+      >
         {composer.sending ? <Spinner className="size-4" /> : <Icon aria-hidden className="size-4" />}
         {scheduled ? "Schedule" : "Send"}
-        <KeyHint keys="mod+Enter" className="border-white/30 bg-white/15 text-white" />
+        <KeyHint keys="mod+Enter" className="border-white/40 bg-transparent text-white" />
       </Button>
     </Tooltip>
   );
