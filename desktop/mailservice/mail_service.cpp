@@ -71,6 +71,9 @@ Result<std::string> MailService::dataDir() {
 std::string MailService::serverURL() {
   std::string url(text::TrimSpace(EnvText("ZEM_API_URL")));
   if (!url.empty()) return url;
+  // Signed in at start to a server of its own: a further account is most likely on that server too.
+  std::string login = EnvText("ZEM_DEV_LOGIN");
+  if (size_t at = login.find("@http"); at != std::string::npos) return login.substr(at + 1);
   return build::kDefaultServerURL;
 }
 

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <future>
 
 #include <gmock/gmock.h>
 
@@ -214,6 +215,24 @@ TEST_F(SessionsTest, StartUpOpensTheCurrentAccountBeforeAnyCall) {
   EXPECT_TRUE(storedCredentials(*secrets_, ann).has_value());
 }
 
+// The window waits for the service's start, so a keyring that does not answer must not hold it up: the
+// tokens are read at the session's first request, not when it opens.
+TEST_F(SessionsTest, StartUpDoesNotWaitForTheKeyring) {
+  std::string ann = signUp("ann");
+  svc_ = makeService();
+  secrets_->Hold();
+  auto started = std::async(std::launch::async, [this] { svc_->ServiceStartup(ctx_); });
+  // Generous: a start that waits for the keyring never returns while it is held.
+  const bool returned = started.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+  const bool current = svc_->State().Current.has_value();
+  secrets_->Release();
+  started.wait();
+  EXPECT_TRUE(returned) << "the start waited for the keyring";
+  EXPECT_TRUE(current);
+  auto page = svc_->List(ctx_, Source{"inbox"}, 0, 50);
+  EXPECT_TRUE(page.ok()) << page.error().text();
+}
+
 TEST_F(SessionsTest, ASessionTheServerEndedForgetsTheAccountAndSaysWhy) {
   std::string ann = signUp("ann");
   std::string bob = signUp("bob");
@@ -313,6 +332,10 @@ TEST_F(SessionsTest, ServerURLIsTrimmedButKeepsItsSlash) {
   EXPECT_EQ(svc_->State().DefaultServer, "https://mail.example/");
   setenv("ZEM_API_URL", "   ", 1);
   EXPECT_EQ(svc_->State().DefaultServer, zem::build::kDefaultServerURL);
+  // Without one, the server the program signed in to at start is offered.
+  setenv("ZEM_DEV_LOGIN", "ann@zem.example:pw@ann@http://127.0.0.1:8025", 1);
+  EXPECT_EQ(svc_->State().DefaultServer, "http://127.0.0.1:8025");
+  unsetenv("ZEM_DEV_LOGIN");
   unsetenv("ZEM_API_URL");
 }
 

@@ -1,7 +1,6 @@
 #include "main/window_mode.h"
 
 #include <cstdlib>
-#include <iostream>
 #include <string>
 #include <thread>
 
@@ -49,8 +48,7 @@ int RunWindow(const CommandLine&, const std::function<void(platform::DesktopWind
   mailservice::MailService& service = **created;
 
   if (!platform::StartGtk()) {
-    std::cerr << "zem-mail: there is no display to open the window on; run zem-mail --serve to use Zem Mail "
-                 "in a browser.\n";
+    LogLine("there is no display to open the window on; run zem-mail --serve to use Zem Mail in a browser.");
     return 1;
   }
 

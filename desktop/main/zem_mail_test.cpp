@@ -153,6 +153,8 @@ TEST(ZemMailProgramTest, StartFailuresOfTheWindow) {
     std::string errors = p.Errors();
     EXPECT_THAT(errors, HasSubstr(c.error));
     EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+    // Stamped like every other log line.
+    EXPECT_TRUE(std::regex_search(errors, std::regex(R"(^\d{4}/\d\d/\d\d \d\d:\d\d:\d\d )"))) << errors;
     EXPECT_EQ(p.RestOfOutput(), "");
   }
   std::filesystem::remove_all(unreadable);

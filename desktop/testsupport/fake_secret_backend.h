@@ -1,5 +1,6 @@
 #pragma once
 
+#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -21,9 +22,20 @@ class FakeSecretBackend final : public accounts::SecretBackend {
   // Target name ("service:account") → secret.
   std::map<std::string, std::string> Entries() const;
   int Calls() const;
+  // Every later call waits, as on a keyring that does not answer, until Release lets them all through.
+  void Hold();
+  void Release();
+  // Calls waiting now.
+  int Held() const;
 
  private:
+  // Counts the call, waits while held; with the lock held on return.
+  std::unique_lock<std::mutex> enter();
+
   mutable std::mutex mu_;
+  std::condition_variable released_;
+  bool holding_ = false;
+  int held_ = 0;
   std::map<std::string, std::string> entries_;
   std::optional<Error> failure_;
   int calls_ = 0;

@@ -23,9 +23,21 @@ struct TokenHolder {
   std::optional<accounts::Credentials> current;
   std::shared_ptr<accounts::CredentialStore> store;
   std::shared_ptr<Renewal> inFlight;
+  // The store is read at the first use, not when the client is made: a keyring slow to answer then holds
+  // up the first request, never the opening of a session (and so the window).
+  bool loaded = false;
+
+  std::optional<accounts::Credentials>& currentLocked() {
+    if (!loaded) {
+      current = store->Load();
+      loaded = true;
+    }
+    return current;
+  }
 
   // The store always matches `current`, so it is written under the lock.
   void setLocked(std::optional<accounts::Credentials> creds) {
+    loaded = true;
     current = std::move(creds);
     if (current) {
       store->Save(*current);
@@ -175,7 +187,6 @@ Client::Client(std::string base_url, std::shared_ptr<accounts::CredentialStore> 
       sleeper_([](const Context& ctx, absl::Duration d) { return ctx.SleepFor(d); }) {
   while (!base_url_.empty() && base_url_.back() == '/') base_url_.pop_back();
   tokens_->store = store ? std::move(store) : std::make_shared<accounts::MemoryCredentialStore>();
-  tokens_->current = tokens_->store->Load();
 }
 
 Client::~Client() = default;
@@ -187,7 +198,7 @@ void Client::OnSignedOut(std::function<void()> handler) {
 
 bool Client::IsSignedIn() const {
   std::lock_guard<std::mutex> lock(tokens_->mu);
-  return tokens_->current.has_value();
+  return tokens_->currentLocked().has_value();
 }
 
 void Client::SetCredentials(std::optional<accounts::Credentials> creds) {
@@ -231,7 +242,7 @@ Result<accounts::Credentials> Client::freshCredentials(const Context& ctx) {
   std::optional<accounts::Credentials> current;
   {
     std::lock_guard<std::mutex> lock(tokens_->mu);
-    current = tokens_->current;
+    current = tokens_->currentLocked();
   }
   if (!current) return ErrSignedOut();
   if (!current->RefreshToken.empty() && jwtExpiresSoon(current->Token, kRenewWindow, absl::Now())) {
@@ -244,7 +255,8 @@ Result<accounts::Credentials> Client::renew(const Context& ctx, const std::strin
   std::shared_ptr<Renewal> renewal;
   {
     std::unique_lock<std::mutex> lock(tokens_->mu);
-    if (tokens_->current && tokens_->current->Token != stale) return *tokens_->current;
+    const auto& current = tokens_->currentLocked();
+    if (current && current->Token != stale) return *current;
     renewal = tokens_->inFlight;
     if (!renewal) {
       if (!tokens_->current || tokens_->current->RefreshToken.empty()) return ErrSignedOut();
@@ -303,7 +315,7 @@ void Client::RevokeSession(const Context& ctx) {
   std::optional<accounts::Credentials> current;
   {
     std::lock_guard<std::mutex> lock(tokens_->mu);
-    current = tokens_->current;
+    current = tokens_->currentLocked();
   }
   if (!current || current->RefreshToken.empty()) return;
   Request req;

@@ -32,7 +32,7 @@ test("the week pages forward and back inside the loaded range without loading ag
   expect(loads).toHaveLength(1);
 });
 
-test("the calendar waits behind the Mail tab out of reach and comes back where it was left", async ({
+test("the calendar waits behind the Mail tab out of reach and comes back at today and a week", async ({
   page,
   stack,
 }) => {
@@ -42,19 +42,32 @@ test("the calendar waits behind the Mail tab out of reach and comes back where i
   });
   await openCalendar(page, stack);
   const heading = page.getByRole("heading", { level: 1 });
+  const weekTitle = await heading.textContent();
+  const picker = page.getByLabel("Month", { exact: true });
+  const pickerMonth = await picker.textContent();
   await page.keyboard.press("d");
-  await page.keyboard.press("j");
-  const dayTitle = await heading.textContent();
+  for (let i = 0; i < 40; i++) await page.keyboard.press("j");
+  await page.getByRole("button", { name: "Next month" }).click();
+  await expect(heading).not.toHaveText(weekTitle!);
+  await expect(picker).not.toHaveText(pickerMonth!);
 
   await page.keyboard.press("Control+1");
   await expect(page.getByRole("region", { name: "Calendar" })).toHaveCount(0);
   await expect(page.getByRole("button", { name: "Today" })).toHaveCount(0);
-  await page.keyboard.press("w");
+  // The calendar's keys are off behind the Mail tab.
+  await page.keyboard.press("d");
   const before = loads.length;
 
   await page.keyboard.press("Control+2");
-  await expect(page.getByRole("button", { name: "Day", exact: true })).toHaveAttribute("aria-pressed", "true");
-  await expect(heading).toHaveText(dayTitle!);
+  await expect(page.getByRole("button", { name: "Week", exact: true })).toHaveAttribute("aria-pressed", "true");
+  await expect(heading).toHaveText(weekTitle!);
+  await expect(picker).toHaveText(pickerMonth!);
+  await expect(
+    page
+      .getByRole("region", { name: "Calendar" })
+      .getByRole("button", { name: /Team stand-up/ })
+      .first(),
+  ).toBeVisible();
   await expect.poll(() => loads.length).toBe(before + 1);
 });
 

@@ -257,3 +257,27 @@ test("a message delivered while the inbox is open shows without a reload; the in
   await expect(fresh).toBeVisible();
   await expect(fresh.getByText("Unread", { exact: true })).toHaveCount(1);
 });
+
+test("a folder whose list fails to load says so alone and loads on Try again", async ({ page, stack }) => {
+  const { grid } = await openInbox(page, stack);
+  const unreachable = "Can’t reach the mail server. Check your connection.";
+  let failing = true;
+  await page.route("**/bridge/call/List", (route) =>
+    failing && (route.request().postData() ?? "").includes("Sent")
+      ? route.fulfill({ status: 200, contentType: "application/json", body: JSON.stringify({ error: unreachable }) })
+      : route.continue(),
+  );
+  await page.getByRole("navigation", { name: "Mailboxes" }).getByRole("button", { name: "Sent" }).click();
+  await expect(page.getByRole("heading", { level: 1, name: "Sent" })).toBeVisible();
+  const failure = page.getByRole("alert").filter({ hasText: unreachable });
+  await expect(failure).toBeVisible();
+  // Not read as an empty folder.
+  await expect(page.getByText(/Nothing in Sent/)).toHaveCount(0);
+  await expect(grid).toHaveCount(0);
+
+  failing = false;
+  await page.getByRole("button", { name: "Try again" }).click();
+  await expect(grid.getByRole("row").first()).toBeVisible();
+  await expect(failure).toHaveCount(0);
+  await expect(page.getByRole("button", { name: "Try again" })).toHaveCount(0);
+});

@@ -76,8 +76,9 @@ Result<ReceivedNotification> NotificationServerProbe::Last() {
   return got;
 }
 
-Status NotificationServerProbe::Invoke(unsigned id, const std::string& action) {
-  auto reply = Call(bus_, "Invoke", g_variant_new("(us)", id, action.c_str()));
+Status NotificationServerProbe::Invoke(unsigned id, const std::string& action,
+                                       const std::string& activation_token) {
+  auto reply = Call(bus_, "Invoke", g_variant_new("(uss)", id, action.c_str(), activation_token.c_str()));
   if (!reply.ok()) return reply.error();
   g_variant_unref(*reply);
   return OkStatus();

@@ -33,8 +33,9 @@ class NotificationServerProbe {
 
   // The last notification shown; an id of 0 when none has been.
   Result<ReceivedNotification> Last();
-  // Clicks notification `id`, as the user would, on the action `action`.
-  Status Invoke(unsigned id, const std::string& action = "default");
+  // Clicks notification `id`, as the user would, on the action `action`; a server that supplies activation
+  // tokens sends `activation_token` with the click.
+  Status Invoke(unsigned id, const std::string& action = "default", const std::string& activation_token = "");
 
  private:
   explicit NotificationServerProbe(GDBusConnection* bus) : bus_(bus) {}

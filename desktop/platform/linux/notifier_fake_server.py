@@ -5,8 +5,8 @@ Usage: notifier_fake_server.py -- COMMAND [ARGS...]
 Owns org.freedesktop.Notifications, runs COMMAND, and exits with its status. Through the extra
 interface org.zem.FakeNotifications a test reads back the last Notify call
 (Last -> (summary, body, actions); LastDetails -> (id, app name, icon, hints)) and clicks a notification
-(Invoke(id, action) emits ActionInvoked, then NotificationClosed; it fails for an unknown id or an
-action that notification does not offer).
+(Invoke(id, action, token) emits ActivationToken with a non-empty token, ActionInvoked, then
+NotificationClosed; it fails for an unknown id or an action that notification does not offer).
 """
 import subprocess
 import sys
@@ -29,6 +29,7 @@ XML = """
     </method>
     <method name="CloseNotification"><arg direction="in" type="u"/></method>
     <signal name="ActionInvoked"><arg type="u"/><arg type="s"/></signal>
+    <signal name="ActivationToken"><arg type="u"/><arg type="s"/></signal>
     <signal name="NotificationClosed"><arg type="u"/><arg type="u"/></signal>
   </interface>
   <interface name="org.zem.FakeNotifications">
@@ -39,7 +40,9 @@ XML = """
       <arg direction="out" type="u"/><arg direction="out" type="s"/><arg direction="out" type="s"/>
       <arg direction="out" type="a{sv}"/>
     </method>
-    <method name="Invoke"><arg direction="in" type="u"/><arg direction="in" type="s"/></method>
+    <method name="Invoke">
+      <arg direction="in" type="u"/><arg direction="in" type="s"/><arg direction="in" type="s"/>
+    </method>
   </interface>
 </node>
 """
@@ -52,13 +55,16 @@ def emit(conn, name, args):
     conn.emit_signal(None, PATH, "org.freedesktop.Notifications", name, args)
 
 
-def invoke(conn, nid, action, invocation):
+def invoke(conn, nid, action, token, invocation):
     if action not in state["open"].get(nid, []):
         invocation.return_dbus_error("org.zem.FakeNotifications.Error.NoSuchAction",
                                      "notification %d offers no action %r" % (nid, action))
         return
     del state["open"][nid]
     invocation.return_value(None)
+    # As desktop servers do: the token first, for the client to use while it handles the action.
+    if token:
+        emit(conn, "ActivationToken", GLib.Variant("(us)", (nid, token)))
     emit(conn, "ActionInvoked", GLib.Variant("(us)", (nid, action)))
     emit(conn, "NotificationClosed", GLib.Variant("(uu)", (nid, 2)))
 
@@ -91,8 +97,8 @@ def on_call(conn, sender, path, iface, method, params, invocation):
         invocation.return_value(GLib.Variant.new_tuple(GLib.Variant("u", nid), GLib.Variant("s", app),
                                                        GLib.Variant("s", icon), hints))
     elif method == "Invoke":
-        nid, action = params.unpack()
-        invoke(conn, nid, action, invocation)
+        nid, action, token = params.unpack()
+        invoke(conn, nid, action, token, invocation)
 
 
 def main():

@@ -11,6 +11,8 @@
 #include <set>
 #include <thread>
 
+#include "platform/linux/activation_token.h"
+
 namespace zem::platform {
 
 bool SessionBusAvailable() {
@@ -48,8 +50,10 @@ struct LibnotifyNotifier::Impl {
     done.wait();
   }
 
-  static void onAction(NotifyNotification*, char*, gpointer user_data) {
+  static void onAction(NotifyNotification* n, char*, gpointer user_data) {
     auto* entry = static_cast<std::pair<Impl*, NotificationData>*>(user_data);
+    // Only readable while the click is being handled.
+    if (const char* token = notify_notification_get_activation_token(n)) OfferActivationToken(token);
     NotificationClickHandler h;
     {
       std::lock_guard lock(entry->first->mu);

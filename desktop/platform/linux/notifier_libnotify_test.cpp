@@ -1,5 +1,6 @@
 #include "platform/linux/notifier_libnotify.h"
 
+#include "platform/linux/activation_token.h"
 #include "platform/linux/notification_server_probe.h"
 
 #include <stdlib.h>
@@ -57,6 +58,7 @@ TEST(LibnotifyBusTest, EachClickHandsBackItsOwnNotificationsData) {
   std::mutex mu;
   std::condition_variable cv;
   std::vector<Result<NotificationData>> clicks;
+  std::vector<std::string> tokens;
   LibnotifyNotifier notifier;
   ASSERT_TRUE(notifier.Start().ok());
   auto allowed = notifier.RequestAuthorisation();
@@ -64,6 +66,8 @@ TEST(LibnotifyBusTest, EachClickHandsBackItsOwnNotificationsData) {
   notifier.SetClickHandler([&](Result<NotificationData> r) {
     std::lock_guard lock(mu);
     clicks.push_back(std::move(r));
+    // What the window would take when it presents itself for this click.
+    tokens.push_back(TakeActivationToken());
     cv.notify_all();
   });
   auto waitForClicks = [&](size_t n) {
@@ -106,8 +110,9 @@ TEST(LibnotifyBusTest, EachClickHandsBackItsOwnNotificationsData) {
     ids.push_back(got->id);
   }
 
-  // Clicked in the other order than sent, each hands back its own data.
-  ASSERT_TRUE(server->Invoke(ids[1]).ok());
+  // Clicked in the other order than sent, each hands back its own data, and the activation token of a
+  // server that supplies one is there for the window while the click is handled.
+  ASSERT_TRUE(server->Invoke(ids[1], "default", "zem-fake-1_TIME4242").ok());
   ASSERT_TRUE(waitForClicks(1));
   ASSERT_TRUE(server->Invoke(ids[0]).ok());
   ASSERT_TRUE(waitForClicks(2));
@@ -115,6 +120,7 @@ TEST(LibnotifyBusTest, EachClickHandsBackItsOwnNotificationsData) {
   ASSERT_TRUE(clicks[0].ok() && clicks[1].ok());
   EXPECT_EQ(*clicks[0], cases[1].sent.data);
   EXPECT_EQ(*clicks[1], cases[0].sent.data);
+  EXPECT_EQ(tokens, (std::vector<std::string>{"zem-fake-1_TIME4242", ""}));
 }
 
 }  // namespace

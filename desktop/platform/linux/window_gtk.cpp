@@ -9,7 +9,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/linux/activation_token.h"
 #include "platform/linux/window_drop.h"
+#include "platform/linux/window_present.h"
 
 namespace zem::platform {
 
@@ -293,7 +295,7 @@ void DesktopWindow::Show() {
   onMain([impl = impl_] {
     if (!impl->window) return;
     gtk_widget_show_all(impl->window);
-    gtk_window_present(GTK_WINDOW(impl->window));
+    PresentWindow(GTK_WINDOW(impl->window), TakeActivationToken());
   });
 }
 

@@ -48,10 +48,10 @@ export const CalendarHeader = memo(function CalendarHeader({
 const Navigation = memo(function Navigation({ onMove, onToday }: Pick<CalendarHeaderProps, "onMove" | "onToday">) {
   return (
     <div className="no-drag flex items-center gap-1">
-      <IconButton label="Back" hint="←" onClick={() => onMove(-1)}>
+      <IconButton label="Back" hint="ArrowLeft" onClick={() => onMove(-1)}>
         <ChevronLeft />
       </IconButton>
-      <IconButton label="Forward" hint="→" onClick={() => onMove(1)}>
+      <IconButton label="Forward" hint="ArrowRight" onClick={() => onMove(1)}>
         <ChevronRight />
       </IconButton>
       <Button variant="outline" size="sm" onClick={onToday}>

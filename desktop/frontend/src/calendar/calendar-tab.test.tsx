@@ -126,7 +126,7 @@ describe("calendar views", () => {
     expect(screen.getByTestId("time-grid")).not.toBe(weekGrid);
   });
 
-  it("kept behind another tab: its keys are off, and coming back keeps the view and asks again", async () => {
+  it("kept behind another tab: its keys are off, and it comes back at today and a week and asks again", async () => {
     const second = deferred<CalendarEvent[]>();
     let calls = 0;
     const { app, fake } = await renderInApp(<CalendarBehindTabs />, {
@@ -135,11 +135,17 @@ describe("calendar views", () => {
     act(() => app().setTab("calendar"));
     await screen.findByRole("button", { name: /Design review/ });
     key("d");
+    key("j");
+    fireEvent.click(screen.getByRole("button", { name: "Next month" }));
+    expect(screen.getByLabelText("Month")).toHaveTextContent("January 2027");
 
     act(() => app().setTab("mail"));
     key("w");
-    act(() => app().setTab("calendar"));
     expect(screen.getByRole("button", { name: "Day" })).toHaveAttribute("aria-pressed", "true");
+    act(() => app().setTab("calendar"));
+    expect(screen.getByRole("button", { name: "Week" })).toHaveAttribute("aria-pressed", "true");
+    expect(screen.getByRole("heading", { level: 1 })).toHaveTextContent("November 2026");
+    expect(screen.getByLabelText("Month")).toHaveTextContent("December 2026");
     expect(screen.getByRole("button", { name: /Design review/ })).toBeInTheDocument();
     expect(fake.callsOf("Events")).toHaveLength(2);
 
@@ -176,7 +182,7 @@ describe("event details", () => {
     fireEvent.click(screen.getByRole("button", { name: /Design review/ }));
     const dialog = await screen.findByRole("dialog");
     expect(within(dialog).getByText("Bea")).toBeInTheDocument();
-    expect(within(dialog).getByText("accepted")).toBeInTheDocument();
+    expect(within(dialog).getByText("Accepted")).toBeInTheDocument();
     fireEvent.click(within(dialog).getByRole("button", { name: /Join Vask meeting/ }));
     await waitFor(() => expect(fake.callsOf("OpenURL").map((c) => c.args[0])).toEqual([LINK]));
 

@@ -54,6 +54,15 @@ export function CalendarTab({ shown = true }: CalendarTabProps) {
     setDetails(null);
     setEditing(null);
   }
+  // The tab is kept while hidden for speed, but comes back as if built afresh: today, a week, today's month.
+  const [visit, setVisit] = useState({ shown, count: 0 });
+  if (visit.shown !== shown) {
+    setVisit({ shown, count: visit.count + (shown ? 1 : 0) });
+    if (shown) {
+      setSelected(startOfDay(new Date()));
+      setSpan(7);
+    }
+  }
 
   useEffect(() => {
     const take = () => {
@@ -93,7 +102,7 @@ export function CalendarTab({ shown = true }: CalendarTabProps) {
         id: "calendar-forward",
         title: "Forward",
         group: "Calendar",
-        shortcut: "→",
+        shortcut: "ArrowRight",
         keywords: "next",
         run: () => move(1),
       },
@@ -101,7 +110,7 @@ export function CalendarTab({ shown = true }: CalendarTabProps) {
         id: "calendar-back",
         title: "Back",
         group: "Calendar",
-        shortcut: "←",
+        shortcut: "ArrowLeft",
         keywords: "previous",
         run: () => move(-1),
       },
@@ -119,7 +128,14 @@ export function CalendarTab({ shown = true }: CalendarTabProps) {
     <div className="flex h-full">
       <aside className="flex w-[15rem] shrink-0 flex-col border-r border-border">
         <div className="drag h-[52px] shrink-0" />
-        <MonthPicker selected={selected} visible={days} today={today} hasEvents={hasEvents} onSelect={setSelected} />
+        <MonthPicker
+          key={visit.count}
+          selected={selected}
+          visible={days}
+          today={today}
+          hasEvents={hasEvents}
+          onSelect={setSelected}
+        />
         <div className="p-3">
           <Button className="w-full" onClick={newEvent}>
             <Plus className="size-4" aria-hidden />

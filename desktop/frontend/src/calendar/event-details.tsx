@@ -9,6 +9,7 @@ import { Tooltip } from "@/components/ui/tooltip";
 import { api } from "@/lib/bridge/api";
 import type { CalendarEvent } from "@/lib/bridge/generated";
 import { isMeetingLink } from "@/lib/calendar/meeting";
+import { rsvpText } from "@/lib/calendar/rsvp";
 import { resolveColor } from "@/lib/colors";
 import { formatTimeOfDay } from "@/lib/format";
 import { LinkedText } from "@/mail/reader/linked-text";
@@ -128,7 +129,7 @@ export function EventDetails({ listed, onClose, onEdit, onDeleted }: EventDetail
                   <li key={g.email} className="flex items-center gap-2">
                     <PersonAvatar name={g.name} address={g.email} size={24} />
                     <span className="min-w-0 flex-1 truncate">{g.name || g.email}</span>
-                    {g.rsvp && <span className="text-[12px] text-muted-text">{g.rsvp}</span>}
+                    {rsvpText(g.rsvp) && <span className="text-[12px] text-muted-text">{rsvpText(g.rsvp)}</span>}
                   </li>
                 ))}
               </ul>

@@ -83,7 +83,7 @@ export const MonthPicker = memo(function MonthPicker({
                   "relative flex size-7 items-center justify-center rounded-full outline-none hover:bg-accent focus-visible:ring-2 focus-visible:ring-ring/50",
                   day.getMonth() !== month.getMonth() && "text-muted-text",
                   isToday && "font-semibold text-brand",
-                  isSelected && "bg-brand text-white hover:bg-brand",
+                  isSelected && "bg-primary text-primary-foreground hover:bg-primary",
                 )}
               >
                 {day.getDate()}

@@ -126,7 +126,7 @@ const GridView = memo(function GridView({ days, events, onOpen, now, shown, scro
               <span
                 className={cn(
                   "flex size-7 items-center justify-center rounded-full text-[14px] font-medium",
-                  isToday && "bg-brand text-white",
+                  isToday && "bg-primary text-primary-foreground",
                 )}
               >
                 {day.getDate()}

@@ -10,6 +10,7 @@ import { Spinner } from "@/components/ui/spinner";
 import { Tooltip } from "@/components/ui/tooltip";
 import { withoutAttachment } from "@/lib/compose/context";
 import { formatSize, formatWhen } from "@/lib/format";
+import { keyHint } from "@/lib/keys";
 import type { Composer } from "./use-composer";
 
 function Chip({ icon: Icon, text, onRemove }: { icon: typeof Clock; text: string; onRemove: () => void }) {
@@ -107,11 +108,16 @@ export function SendButton({ composer, onSend }: { composer: Composer; onSend: (
   const scheduled = composer.ctx.sendAt !== undefined;
   const Icon = scheduled ? CalendarClock : Send;
   return (
-    <Tooltip side="top" content={scheduled ? "Schedule (⌘↵)" : "Send (⌘↵)"}>
-      <Button size="lg" disabled={!composer.canSend} onClick={onSend} className="bg-brand text-white hover:bg-brand/90">
+    <Tooltip side="top" content={`${scheduled ? "Schedule" : "Send"} (${keyHint("mod+Enter")})`}>
+      <Button
+        size="lg"
+        disabled={!composer.canSend}
+        onClick={onSend}
+        className="bg-primary text-primary-foreground hover:bg-primary/90"
+      >
         {composer.sending ? <Spinner className="size-4" /> : <Icon aria-hidden className="size-4" />}
         {scheduled ? "Schedule" : "Send"}
-        <KeyHint className="border-white/30 bg-white/15 text-white">⌘↵</KeyHint>
+        <KeyHint keys="mod+Enter" className="border-white/40 bg-transparent text-white" />
       </Button>
     </Tooltip>
   );

@@ -5,8 +5,10 @@ import { type KeyboardEvent, useLayoutEffect, useRef, useState } from "react";
 import { PersonAvatar } from "@/components/person-avatar";
 import { Button } from "@/components/ui/button";
 import type { DirectoryEntry, DiscussionPerson } from "@/lib/bridge/types";
+import { COMMENT_POST_KEY, postsComment } from "@/lib/discussions/comment-keys";
 import { detectMention, type MentionQuery, mentionIds, pickMention, suggestions } from "@/lib/discussions/mentions";
 import { personName } from "@/lib/discussions/people";
+import { currentPlatform, keyHint } from "@/lib/keys";
 import { useMentionable } from "./use-directory";
 
 type Person = DirectoryEntry | DiscussionPerson;
@@ -33,6 +35,7 @@ export function CommentBox({
   onCancel,
 }: CommentBoxProps) {
   const people = useMentionable();
+  const platform = currentPlatform();
   const area = useRef<HTMLTextAreaElement>(null);
   const [text, setText] = useState(initialText);
   const [mentions, setMentions] = useState<Person[]>(initialMentions);
@@ -89,8 +92,7 @@ export function CommentBox({
       e.stopPropagation();
       return;
     }
-    // Ctrl+Enter stays the text area's own: only the Command key posts.
-    if (e.key === "Enter" && e.metaKey) {
+    if (postsComment(e, platform)) {
       e.preventDefault();
       e.stopPropagation();
       void submit();
@@ -150,7 +152,7 @@ export function CommentBox({
         </ul>
       )}
       <div className="mt-1.5 flex items-center justify-end gap-2">
-        <span className="mr-auto text-[11.5px] text-muted-text">⌘↵ to send</span>
+        <span className="mr-auto text-[11.5px] text-muted-text">{keyHint(COMMENT_POST_KEY[platform])} to send</span>
         {onCancel && (
           <Button size="sm" variant="quiet" onClick={onCancel}>
             Cancel

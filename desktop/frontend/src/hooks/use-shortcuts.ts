@@ -30,6 +30,12 @@ export function overlayOpen(doc: Document = document): boolean {
   return doc.querySelector('[role="dialog"], [role="alertdialog"], [role="menu"], [role="listbox"]') !== null;
 }
 
+// Whether a dialog is open, for the palette: a dialog still fading out after it closed is marked
+// `data-closed` and no longer counts, and menus and list boxes never do.
+export function dialogOpen(doc: Document = document): boolean {
+  return doc.querySelector('[role="dialog"]:not([data-closed]), [role="alertdialog"]:not([data-closed])') !== null;
+}
+
 export function keyName(e: KeyboardEvent): string {
   const mod = e.ctrlKey || e.metaKey;
   let name = "";

@@ -8,6 +8,7 @@ export interface Command {
   id: string;
   title: string;
   group: CommandGroup;
+  // A key description (see lib/keys), shown as the platform writes it.
   shortcut?: string;
   icon?: ReactNode;
   keywords?: string;

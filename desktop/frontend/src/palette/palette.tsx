@@ -95,7 +95,7 @@ function PaletteBody() {
           aria-activedescendant={items.length ? optionId(current) : undefined}
           className="h-12 min-w-0 flex-1 bg-transparent text-[14px] outline-none placeholder:text-faint"
         />
-        <KeyHint>esc</KeyHint>
+        <KeyHint keys="Escape" />
       </div>
       <div
         ref={listRef}
@@ -168,7 +168,7 @@ function RowContent({ item }: { item: PaletteItem }) {
           {icon}
         </span>
         <span className="min-w-0 flex-1 truncate">{title}</span>
-        {shortcut && <KeyHint>{shortcut}</KeyHint>}
+        {shortcut && <KeyHint keys={shortcut} />}
       </>
     );
   }
@@ -177,7 +177,7 @@ function RowContent({ item }: { item: PaletteItem }) {
       <>
         <Search aria-hidden className="size-4 shrink-0 text-muted-text" />
         <span className="min-w-0 flex-1 truncate">Search mail for “{item.query}”</span>
-        <KeyHint>/</KeyHint>
+        <KeyHint keys="/" />
       </>
     );
   }

@@ -17,11 +17,14 @@ export function ShortcutsSheet() {
             <section key={group.title} aria-label={group.title}>
               <h3 className="mb-1.5 text-[12px] font-medium text-muted-text">{group.title}</h3>
               <dl className="space-y-1">
-                {group.rows.map(([hint, action]) => (
-                  <div key={`${hint} ${action}`} className="flex items-center justify-between gap-3 text-[13px]">
+                {group.rows.map(([keys, action]) => (
+                  <div
+                    key={`${keys.join(" ")} ${action}`}
+                    className="flex items-center justify-between gap-3 text-[13px]"
+                  >
                     <dt>{action}</dt>
                     <dd>
-                      <KeyHint>{hint}</KeyHint>
+                      <KeyHint keys={keys} />
                     </dd>
                   </div>
                 ))}

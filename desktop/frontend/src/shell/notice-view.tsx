@@ -1,5 +1,6 @@
 "use client";
 
+import { keyHint } from "@/lib/keys";
 import { cn } from "@/lib/utils";
 import { useApp } from "./app-context";
 
@@ -23,7 +24,7 @@ export function NoticeView() {
           onClick={runUndo}
           className="shrink-0 rounded-full px-2 py-1 font-medium text-[#C9B8F5] hover:bg-white/10"
         >
-          Undo <span className="opacity-50">⌘Z</span>
+          Undo <span className="opacity-50">{keyHint("mod+z")}</span>
         </button>
       )}
     </div>

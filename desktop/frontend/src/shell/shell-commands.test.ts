@@ -114,6 +114,22 @@ describe("keys", () => {
     keys["mod+k"]!(new KeyboardEvent("keydown"));
     expect(store.getState().showingPalette).toBe(true);
   });
+
+  // Only an open dialog holds the palette back: one fading out after a palette command ran is marked closed,
+  // and menus and list boxes are not dialogs.
+  it.each([
+    ['<div role="dialog"></div>', false],
+    ['<div role="alertdialog"></div>', false],
+    ['<div role="dialog" data-closed=""></div>', true],
+    ['<div role="dialog" data-closed=""><div role="listbox"></div></div>', true],
+    ['<div role="menu"></div>', true],
+    ['<ul role="listbox"></ul>', true],
+  ])("mod+k over %s opens the palette: %s", (html, opens) => {
+    const store = onSearchTab();
+    document.body.innerHTML = html;
+    shellShortcuts(store.getState)["mod+k"]!(new KeyboardEvent("keydown"));
+    expect(store.getState().showingPalette).toBe(opens);
+  });
 });
 
 describe("palette entries", () => {

@@ -1,6 +1,6 @@
 import type { ShortcutMap } from "@/hooks/use-shortcuts";
 import type { Command, CommandGroup } from "@/lib/commands";
-import { overlayOpen } from "@/hooks/use-shortcuts";
+import { dialogOpen } from "@/hooks/use-shortcuts";
 import { requestNewEvent } from "@/calendar/new-event-request";
 import type { AppStore } from "./app-store";
 
@@ -14,7 +14,7 @@ export interface ShellCommand {
   menu?: string;
   // The key names `useShortcuts` binds to it in the page.
   keys?: readonly string[];
-  // The hint the palette shows; the menu's own accelerator where the page binds no key.
+  // The key description of the palette's hint; the menu's own accelerator where the page binds no key.
   hint?: string;
   keywords?: string;
   // Reached by key and menu only: opening the palette from the palette makes no sense.
@@ -51,7 +51,7 @@ export const SHELL_COMMANDS: readonly ShellCommand[] = [
     group: "Go to",
     menu: "mail",
     keys: ["mod+1"],
-    hint: "⌘1",
+    hint: "mod+1",
     run: (app) => app.setTab("mail"),
   },
   {
@@ -60,7 +60,7 @@ export const SHELL_COMMANDS: readonly ShellCommand[] = [
     group: "Go to",
     menu: "calendar",
     keys: ["mod+2"],
-    hint: "⌘2",
+    hint: "mod+2",
     run: (app) => app.setTab("calendar"),
   },
   {
@@ -69,7 +69,7 @@ export const SHELL_COMMANDS: readonly ShellCommand[] = [
     group: "Anywhere",
     menu: "new-event",
     keys: ["mod+E"],
-    hint: "⇧⌘E",
+    hint: "mod+shift+e",
     keywords: "meeting calendar create",
     run: (app) => {
       requestNewEvent();
@@ -82,7 +82,7 @@ export const SHELL_COMMANDS: readonly ShellCommand[] = [
     group: "Anywhere",
     menu: "reload",
     keys: ["mod+r"],
-    hint: "⌘R",
+    hint: "mod+r",
     keywords: "refresh sync",
     run: (app) => app.reload(),
   },
@@ -102,11 +102,11 @@ export const SHELL_COMMANDS: readonly ShellCommand[] = [
     group: "Anywhere",
     menu: "palette",
     keys: ["mod+k"],
-    hint: "⌘K",
+    hint: "mod+k",
     hidden: true,
     // Not over another dialog: the composer and the palette itself keep Ctrl+K.
     run: (app) => {
-      if (!overlayOpen()) app.setShowingPalette(true);
+      if (!dialogOpen()) app.setShowingPalette(true);
     },
   },
 ];

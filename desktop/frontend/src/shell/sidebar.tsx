@@ -11,8 +11,8 @@ import { useApp } from "./app-context";
 import type { Tab } from "./types";
 
 const TABS: { tab: Tab; label: string; hint: string }[] = [
-  { tab: "mail", label: "Mail", hint: "⌘1" },
-  { tab: "calendar", label: "Calendar", hint: "⌘2" },
+  { tab: "mail", label: "Mail", hint: "mod+1" },
+  { tab: "calendar", label: "Calendar", hint: "mod+2" },
   { tab: "search", label: "Search", hint: "/" },
 ];
 
@@ -26,7 +26,7 @@ export function Sidebar() {
           content={
             <>
               <span>Compose</span>
-              <KeyHint>C</KeyHint>
+              <KeyHint keys="C" />
             </>
           }
         >
@@ -59,7 +59,7 @@ function TabSwitch() {
           content={
             <>
               <span>{t.label}</span>
-              <KeyHint>{t.hint}</KeyHint>
+              <KeyHint keys={t.hint} />
             </>
           }
         >

@@ -7,6 +7,7 @@ import { Tooltip } from "./tooltip";
 
 export interface IconButtonProps {
   label: string;
+  // A key description (see lib/keys).
   hint?: string;
   onClick?: () => void;
   disabled?: boolean;
@@ -25,7 +26,7 @@ export const IconButton = forwardRef<HTMLButtonElement, IconButtonProps>(functio
       content={
         <>
           <span>{label}</span>
-          {hint && <KeyHint>{hint}</KeyHint>}
+          {hint && <KeyHint keys={hint} />}
         </>
       }
     >

@@ -1,6 +1,8 @@
+import { keyHints } from "@/lib/keys";
 import { cn } from "@/lib/utils";
 
-export function KeyHint({ children, className }: { children: React.ReactNode; className?: string }) {
+// One or more key descriptions ("mod+k", ["j", "k"]) shown as the platform writes them.
+export function KeyHint({ keys, className }: { keys: string | readonly string[]; className?: string }) {
   return (
     <kbd
       className={cn(
@@ -8,7 +10,7 @@ export function KeyHint({ children, className }: { children: React.ReactNode; cl
         className,
       )}
     >
-      {children}
+      {keyHints(typeof keys === "string" ? [keys] : keys)}
     </kbd>
   );
 }

@@ -17,6 +17,8 @@ export interface ConversationListState {
   reachedEnd: boolean;
   count: number;
   error: string;
+  // The last load of the first page failed: the conversations, if any, are from before it.
+  failed: boolean;
 }
 
 export type Undo = () => Promise<void>;
@@ -28,6 +30,7 @@ const EMPTY: ConversationListState = {
   reachedEnd: false,
   count: 0,
   error: "",
+  failed: false,
 };
 
 // The conversations of one mail view, loaded page by page. Actions change the rows at once and put them back
@@ -223,12 +226,13 @@ export class ConversationList {
         reachedEnd: page.own_count < PAGE_SIZE,
         count: page.count,
         error: "",
+        failed: false,
         loading: false,
         loaded: true,
       });
     } catch (err) {
       if (generation !== this.generation) return;
-      this.update({ error: errorText(err), loading: false, loaded: true });
+      this.update({ error: errorText(err), loading: false, loaded: true, ...(first && { failed: true }) });
     }
   }
 

@@ -15,6 +15,7 @@ import { currentConversation, stepSelection } from "@/lib/mail/selection";
 import { isInboxLike, type ListedView } from "@/lib/mail/view";
 import { LabelsDialog, MarkAllDoneDialog, TimePickerDialog } from "../deferred-dialogs";
 import type { RowActions } from "./conversation-row";
+import { LoadFailed } from "./load-failed";
 import { useListActions } from "./use-list-actions";
 import { useListLoading, useListState } from "./use-conversation-list";
 import { VirtualRows } from "./virtual-rows";
@@ -92,6 +93,8 @@ export function ListView({ list, view, header, banner, onOpen, active, openedId 
   useCommands(listCommands(view, current, conversations.length > 0, run), active);
 
   const empty = emptyState(view);
+  // With nothing to show, a failed load is said alone: above an empty state it would read as an empty folder.
+  const failedEmpty = state.loaded && state.failed && conversations.length === 0;
   return (
     <div className="flex h-full min-h-0 flex-col">
       <div className="drag flex h-[52px] shrink-0 items-center gap-2 px-5">
@@ -102,7 +105,7 @@ export function ListView({ list, view, header, banner, onOpen, active, openedId 
           </IconButton>
         )}
       </div>
-      {state.error && state.loaded && (
+      {state.error && state.loaded && !failedEmpty && (
         <button
           type="button"
           onClick={() => list.dismissError()}
@@ -115,6 +118,8 @@ export function ListView({ list, view, header, banner, onOpen, active, openedId 
       {banner}
       {!state.loaded ? (
         <LoadingRows />
+      ) : failedEmpty ? (
+        <LoadFailed text={state.error} retrying={state.loading} onRetry={() => void list.reload()} />
       ) : conversations.length === 0 ? (
         <EmptyState icon={EMPTY_ICONS[empty.icon]} title={empty.title} message={empty.text} />
       ) : (

@@ -1,5 +1,5 @@
 import { fireEvent, screen, waitFor, within } from "@testing-library/react";
-import { describe, expect, it, vi } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
 import type { Discussion, DiscussionPerson } from "@/lib/bridge/types";
 import { renderInApp } from "@/mail/test-app";
 import { type Operation } from "@/test/fake-bridge";
@@ -44,6 +44,13 @@ async function renderPanel(d: Discussion | null, ops: Record<string, Operation> 
   const panel = screen.getByRole("region", { name: "Team comments" });
   return { ...rendered, panel, onChange, onLeave };
 }
+
+function onPlatform(platform: string) {
+  Object.defineProperty(window.navigator, "platform", { value: platform, configurable: true });
+}
+afterEach(() => {
+  delete (window.navigator as { platform?: string }).platform;
+});
 
 function type(box: HTMLElement, value: string) {
   fireEvent.change(box, { target: { value, selectionStart: value.length, selectionEnd: value.length } });
@@ -91,7 +98,8 @@ describe("discussion panel", () => {
     expect(await within(panel).findByRole("textbox", { name: /Reply to your team/ })).toBeVisible();
   });
 
-  it("starts a discussion with a picked mention, posting on Meta+Enter only", async () => {
+  it("starts a discussion with a picked mention, posting on Cmd+Enter only on a Mac", async () => {
+    onPlatform("MacIntel");
     const started = discussion();
     const { panel, fake, onChange } = await renderPanel(null, { StartDiscussion: () => started });
     expect(panel).toHaveTextContent("Comment privately · only the people you @mention will see it");
@@ -119,6 +127,25 @@ describe("discussion panel", () => {
     await waitFor(() => expect(onChange).toHaveBeenCalledWith(started));
     expect(fake.callsOf("StartDiscussion")[0].args).toEqual(["m9", "look @Ann Lee", ["u3"]]);
     expect(box).toHaveValue("");
+  });
+
+  // Win+Enter starts the screen reader on Windows, so off macOS Ctrl+Enter posts, and the hint says so.
+  it.each([
+    ["MacIntel", "⌘↵ to send", { ctrlKey: true }, false],
+    ["MacIntel", "⌘↵ to send", { metaKey: true }, true],
+    ["Win32", "Ctrl+Enter to send", { ctrlKey: true }, true],
+    ["Linux x86_64", "Ctrl+Enter to send", { ctrlKey: true }, true],
+    ["Linux x86_64", "Ctrl+Enter to send", { metaKey: true }, true],
+    ["Linux x86_64", "Ctrl+Enter to send", { altKey: true }, false],
+  ])("on %s the hint reads %s and Enter with %o posts: %s", async (platform, hint, held, posts) => {
+    onPlatform(platform);
+    const { panel, fake } = await renderPanel(discussion(), { Comment: () => discussion() });
+    expect(panel).toHaveTextContent(hint);
+    const box = within(panel).getByRole("textbox", { name: /Reply to your team/ });
+    type(box, "On my way");
+    fireEvent.keyDown(box, { key: "Enter", ...held });
+    if (posts) await waitFor(() => expect(fake.callsOf("Comment")).toHaveLength(1));
+    else expect(fake.callsOf("Comment")).toEqual([]);
   });
 
   it("Escape first closes the suggestions, then cancels the edit", async () => {

@@ -18,7 +18,7 @@ export function LinkedText({ text }: { text: string }) {
               e.preventDefault();
               openURL(piece.url!, show);
             }}
-            className="text-brand underline-offset-2 hover:underline"
+            className="text-brand underline underline-offset-2"
           >
             {piece.text}
           </a>

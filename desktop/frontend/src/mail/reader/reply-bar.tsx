@@ -11,7 +11,7 @@ export function ReplyBar({ replyAll, onClick }: { replyAll: boolean; onClick: ()
     >
       <span className="font-medium">{replyAll ? "Reply all" : "Reply"}</span>{" "}
       <span className="flex items-center gap-1 text-[12px] text-muted-text">
-        <KeyHint>R</KeyHint> reply · <KeyHint>A</KeyHint> all · <KeyHint>F</KeyHint> forward
+        <KeyHint keys="R" /> reply · <KeyHint keys="A" /> all · <KeyHint keys="F" /> forward
       </span>
     </button>
   );
