@@ -212,11 +212,11 @@ void Server::registerRoutes() {
             std::string hello = "event: connected\ndata: {}\n\n";
             return sink.write(hello.data(), hello.size());
           }
-          if (stopping_ || sub->closed() || !sink.is_writable()) {
+          if (stopping_ || sub->Closed() || !sink.is_writable()) {
             sink.done();
             return true;
           }
-          auto msg = sub->next(std::chrono::milliseconds(250));
+          auto msg = sub->Next(std::chrono::milliseconds(250));
           if (msg) {
             std::string text = "event: " + msg->name + "\ndata: " + msg->data + "\n\n";
             last = std::chrono::steady_clock::now();

@@ -49,7 +49,7 @@ await() {
 
 interface_checks() {
   cd desktop/frontend
-  if grep -q '"lint"' package.json; then npm run --silent lint; fi
+  npm run --silent lint
   npm test --silent
 }
 
@@ -76,9 +76,7 @@ step "load checks" bash -c 'build/release/bench/load/zem_load_bridge &&
   bench/load/bridge_leak_caught.sh build/release/bench/load/zem_load_bridge &&
   build/release/bench/load/zem_load_devserver'
 
-if grep -q '"test:e2e"' desktop/frontend/package.json; then
-  step "browser tests" bash -c 'cd desktop/frontend && npm run --silent test:e2e'
-fi
+step "browser tests" bash -c 'cd desktop/frontend && npm run --silent test:e2e'
 
 # Faults injected between serve mode and the stand-in server, against the release programs.
 step "fault tests" bash -c 'cd desktop/frontend && node e2e/faults/run.mjs'

@@ -3,21 +3,6 @@
 #include "core/common/unicode.h"
 
 namespace zem::address {
-namespace {
-
-// Settles plain ASCII ends without decoding (the common case); other ends take the Unicode trim.
-std::string_view trim(std::string_view s) {
-  const auto asciiSpace = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
-  while (!s.empty() && asciiSpace(s.front())) s.remove_prefix(1);
-  while (!s.empty() && asciiSpace(s.back())) s.remove_suffix(1);
-  if (!s.empty() &&
-      (static_cast<unsigned char>(s.front()) >= 0x80 || static_cast<unsigned char>(s.back()) >= 0x80)) {
-    return text::TrimSpace(s);
-  }
-  return s;
-}
-
-}  // namespace
 
 std::string Address::Formatted() const {
   if (Name.empty()) return Email;
@@ -32,11 +17,11 @@ std::string Address::Formatted() const {
 }
 
 AddressView ParseAddressView(std::string_view item) {
-  const std::string_view s = trim(item);
+  const std::string_view s = text::TrimSpace(item);
   const size_t open = s.rfind('<');
   const size_t close = s.rfind('>');
   if (open == std::string_view::npos || close == std::string_view::npos || close < open) return {{}, s};
-  AddressView a{trim(s.substr(0, open)), trim(s.substr(open + 1, close - open - 1))};
+  AddressView a{text::TrimSpace(s.substr(0, open)), text::TrimSpace(s.substr(open + 1, close - open - 1))};
   if (a.Name.size() >= 2 && a.Name.front() == '"' && a.Name.back() == '"') {
     a.Name = a.Name.substr(1, a.Name.size() - 2);
   }
@@ -75,7 +60,7 @@ std::vector<Address> ParseAddressList(std::string_view header) {
   items.push_back(std::move(current));
 
   for (const std::string& item : items) {
-    const std::string_view trimmed = trim(item);
+    const std::string_view trimmed = text::TrimSpace(item);
     if (trimmed.empty()) continue;
     Address a = ParseAddress(trimmed);
     if (!a.Email.empty()) out.push_back(std::move(a));
@@ -87,7 +72,7 @@ std::string FirstName(std::string_view nameOrAddress) {
   if (const size_t at = nameOrAddress.find('@'); at != std::string_view::npos) {
     return std::string(nameOrAddress.substr(0, at));
   }
-  const std::string_view s = trim(nameOrAddress);
+  const std::string_view s = text::TrimSpace(nameOrAddress);
   if (s.empty()) return std::string(nameOrAddress);
   // After trimming, the first word ends at the first white space; outside ASCII only the decoder knows.
   const size_t end = s.find_first_of(" \t\n\v\f\r");

@@ -142,6 +142,14 @@ std::string_view TrimRightSpace(std::string_view s) {
 }
 
 std::string_view TrimSpace(std::string_view s) {
+  // Plain ASCII ends (the common case) are settled without decoding.
+  const auto asciiSpace = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+  while (!s.empty() && asciiSpace(s.front())) s.remove_prefix(1);
+  while (!s.empty() && asciiSpace(s.back())) s.remove_suffix(1);
+  if (s.empty() ||
+      (static_cast<unsigned char>(s.front()) < 0x80 && static_cast<unsigned char>(s.back()) < 0x80)) {
+    return s;
+  }
   return TrimRightSpace(TrimLeftSpace(s));
 }
 

@@ -12,22 +12,10 @@ const RE2& replyPrefixes() {
   return re;
 }
 
-// Settles plain ASCII ends without decoding (the common case); other ends take the Unicode trim.
-std::string_view trim(std::string_view s) {
-  const auto asciiSpace = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
-  while (!s.empty() && asciiSpace(s.front())) s.remove_prefix(1);
-  while (!s.empty() && asciiSpace(s.back())) s.remove_suffix(1);
-  if (!s.empty() &&
-      (static_cast<unsigned char>(s.front()) >= 0x80 || static_cast<unsigned char>(s.back()) >= 0x80)) {
-    return text::TrimSpace(s);
-  }
-  return s;
-}
-
 }  // namespace
 
 std::string_view BaseSubjectView(std::string_view subject) {
-  std::string_view s = trim(subject);
+  std::string_view s = text::TrimSpace(subject);
   // Every prefix starts with an r or an f (no other character folds to them), so most subjects skip the
   // regex engine's per-call setup.
   const bool mayHavePrefix = !s.empty() && (s[0] == 'r' || s[0] == 'R' || s[0] == 'f' || s[0] == 'F');
@@ -35,7 +23,7 @@ std::string_view BaseSubjectView(std::string_view subject) {
   if (mayHavePrefix && replyPrefixes().Match(s, 0, s.size(), RE2::ANCHOR_START, &prefix, 1)) {
     s.remove_prefix(prefix.size());
   }
-  return trim(s);
+  return text::TrimSpace(s);
 }
 
 std::string BaseSubject(std::string_view subject) {

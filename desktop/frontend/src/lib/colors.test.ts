@@ -24,11 +24,12 @@ describe("avatar colours", () => {
     expect(fnv1a32("foobar")).toBe(0xbf9cf968);
     // "é" is two bytes in UTF-8, not one UTF-16 unit.
     expect(fnv1a32("é")).not.toBe(fnv1a32("\u00e9".normalize("NFD")));
-    expect(fnv1a32("é")).toBe(Math.imul(Math.imul(0x811c9dc5 ^ 0xc3, 0x01000193) ^ 0xa9, 0x01000193) >>> 0);
+    expect(fnv1a32("é")).toBe(0x1e9de8c1);
   });
 
   it("picks the pair by the lower-cased address", () => {
     expect(avatarColors("Ada@Example.com")).toBe(avatarColors("ada@example.com"));
-    expect(avatarColors("a")).toBe(AVATAR_COLORS[0xe40c292c % 7]);
+    // FNV-1a of "a" is 0xe40c292c, which leaves 5 over 7.
+    expect(avatarColors("a")).toBe(AVATAR_COLORS[5]);
   });
 });

@@ -71,10 +71,6 @@ export class Bridge {
   }
 }
 
-export function isCancelled(err: unknown): boolean {
-  return err instanceof BridgeCancelledError || (err instanceof Error && err.name === "AbortError");
-}
-
 interface WebkitWindow {
   webkit?: { messageHandlers?: { zem?: ScriptMessageHandler } };
 }

@@ -19,10 +19,6 @@ export function panelHeader(discussion: Discussion | null, userId: string): stri
   return `Team comments · only visible to ${who}`;
 }
 
-export function canLeave(discussion: Discussion): boolean {
-  return !discussion.is_owner;
-}
-
 // The people a comment can bring in: the directory, less the user.
 export function mentionable(directory: readonly DirectoryEntry[], userId: string): DirectoryEntry[] {
   return directory.filter((entry) => entry.id !== userId);
