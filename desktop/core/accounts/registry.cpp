@@ -1,11 +1,6 @@
 #include "core/accounts/registry.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <system_error>
 
 #include "core/common/unicode.h"
 
@@ -26,36 +21,12 @@ bool equalFold(std::string_view a, std::string_view b) {
                     [](char32_t x, char32_t y) { return x == y || foldCase(x) == foldCase(y); });
 }
 
-// The whole file; none when it does not exist.
-Result<std::optional<std::string>> readFile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ENOENT) return std::optional<std::string>();
-    return Error::Failed("open " + path + ": " + std::generic_category().message(errno));
-  }
-  std::string out;
-  char buf[8192];
-  for (;;) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int err = errno;
-      ::close(fd);
-      return Error::Failed("read " + path + ": " + std::generic_category().message(err));
-    }
-    out.append(buf, static_cast<size_t>(n));
-  }
-  ::close(fd);
-  return std::optional<std::string>(std::move(out));
-}
-
 }  // namespace
 
 Result<std::unique_ptr<Registry>> OpenRegistry(std::string path, FileCalls calls) {
   std::unique_ptr<Registry> reg(new Registry(std::move(path), std::move(calls)));
   RemoveAbandonedTemporaryFiles(reg->path_);
-  auto contents = readFile(reg->path_);
+  auto contents = ReadFileIfExists(reg->path_);
   if (!contents.ok()) return std::move(contents).error();
   if (contents->has_value()) {
     // A broken file is no error: the registry starts empty and the next change overwrites it.

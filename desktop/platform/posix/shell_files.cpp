@@ -10,12 +10,6 @@
 
 namespace zem::platform {
 
-std::string SafeFileName(std::string_view name) {
-  if (auto cut = name.find_last_of("/\\"); cut != std::string_view::npos) name.remove_prefix(cut + 1);
-  if (name.empty() || name == "." || name == "..") return "attachment";
-  return std::string(name);
-}
-
 Result<std::string> MakeTempFolder(const std::string& parent, std::string_view prefix) {
   std::random_device seed;
   std::mt19937_64 gen(seed());

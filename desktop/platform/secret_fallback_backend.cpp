@@ -1,12 +1,8 @@
-#include "platform/linux/secret_fallback_backend.h"
-
-#include <time.h>
+#include "platform/secret_fallback_backend.h"
 
 #include <cstdio>
 #include <string>
 #include <utility>
-
-#include "platform/linux/secret_service_backend.h"
 
 namespace zem::platform {
 
@@ -46,10 +42,6 @@ Status FallbackSecretBackend::Delete(std::string_view service, std::string_view 
     if (r.ok() || !fellBack(r.error())) return r;
   }
   return memory_.Delete(service, account);
-}
-
-std::shared_ptr<accounts::SecretBackend> NewSystemSecretBackend() {
-  return std::make_shared<FallbackSecretBackend>(std::make_shared<SecretServiceBackend>());
 }
 
 }  // namespace zem::platform
