@@ -1,5 +1,7 @@
 # Windows specifics that follow the dependency lookup (the windows-cross preset).
 
+add_compile_options("SHELL:-include ${CMAKE_CURRENT_LIST_DIR}/windows_prelude.h")
+
 # The static libraries name none of the system libraries they call.
 set_property(TARGET OpenSSL::Crypto APPEND PROPERTY INTERFACE_LINK_LIBRARIES ws2_32 crypt32 bcrypt user32 advapi32)
 set_property(TARGET PkgConfig::HTTPLIB APPEND PROPERTY INTERFACE_LINK_LIBRARIES ws2_32 mswsock)
