@@ -1,5 +1,5 @@
 # The two commands people use are `make run` and `make test`; the rest are steps of them.
-.PHONY: all setup build test run bench fuzz format clean
+.PHONY: all setup build test run bench fuzz format clean windows
 
 all: build
 
@@ -21,6 +21,10 @@ bench: setup
 # Runs every fuzz target for FUZZ_SECONDS (default 60) under libFuzzer; `make test` only replays the corpora.
 fuzz: setup
 	@scripts/fuzz.sh
+
+# The Windows build, cross-compiled with MinGW-w64 and tested under Wine; not part of `make test`.
+windows:
+	@scripts/windows/test.sh
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i

@@ -24,7 +24,7 @@
 #include "bridge/service_operations.h"
 #include "devserver/server.h"
 #include "mailservice/mail_service.h"
-#include "platform/linux/shell_serve.h"
+#include "platform/shell_serve.h"
 
 extern char** environ;
 

@@ -1,13 +1,10 @@
 // zem-devserver: the stand-in mail server for development, demos and tests.
-#include <pthread.h>
-#include <signal.h>
-
-#include <csignal>
 #include <cstdio>
 #include <iostream>
 
 #include "devserver/options.h"
 #include "devserver/server.h"
+#include "platform/stop_requests.h"
 
 namespace {
 
@@ -47,12 +44,8 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  // Signals are taken by sigwait below, so every thread the server starts inherits them blocked.
-  sigset_t stop_signals;
-  sigemptyset(&stop_signals);
-  sigaddset(&stop_signals, SIGINT);
-  sigaddset(&stop_signals, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
+  // Stop requests are taken by the wait below, so every thread the server starts holds them back.
+  zem::platform::StopRequests stops;
   auto port = (*server)->Start();
   if (!port) {
     std::cerr << "zem-devserver: " << port.error().text() << "\n";
@@ -62,8 +55,7 @@ int main(int argc, char** argv) {
   std::string host =
       cl->server.host.find(':') != std::string::npos ? "[" + cl->server.host + "]" : cl->server.host;
   line("zem-devserver listening on http://" + host + ":" + std::to_string(*port));
-  int sig = 0;
-  sigwait(&stop_signals, &sig);
+  stops.Wait();
   (*server)->Stop();
   return 0;
 }

@@ -1,7 +1,9 @@
 #include "devserver/server.h"
 
 #include <httplib.h>
+#ifndef _WIN32
 #include <sys/socket.h>
+#endif
 
 #include <chrono>
 

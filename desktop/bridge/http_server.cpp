@@ -223,7 +223,12 @@ HttpServer::HttpServer(const OperationTable& ops, EventHub& events, ServerOption
   // take some of the first one's requests.
   impl_->server.set_socket_options([](socket_t sock) {
     int yes = 1;
+#ifdef _WIN32
+    // Windows' SO_REUSEADDR would let another program take over the port; this forbids sharing it.
+    setsockopt(sock, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&yes), sizeof yes);
+#else
     setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+#endif
   });
   // The page's address may hold the token until the page has read it; no request the page makes may
   // carry that address along, whatever a mail asks for.

@@ -1,11 +1,12 @@
 #include "bridge/http_server.h"
 
-#include <arpa/inet.h>
 #include <httplib.h>
+#ifndef _WIN32
+#include <arpa/inet.h>
 #include <netinet/in.h>
-#include <stdlib.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#endif
 
 #include <condition_variable>
 #include <filesystem>
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "bridge/token.h"
+#include "testsupport/test_env.h"
 
 namespace zem::bridge {
 namespace {
@@ -81,8 +83,7 @@ class StreamReader {
 class HttpServerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/zem-bridge-test-XXXXXX";
-    temp = mkdtemp(tmpl);
+    temp = testsupport::MakeTempDir("zem-bridge-test-");
     ops.Add("Echo", [](std::string s) { return s; });
     ops.Add("Add", [](int64_t a, int64_t b) { return a + b; });
     ops.Add("Nothing", [] {});
@@ -149,7 +150,10 @@ class HttpServerTest : public ::testing::Test {
 
 // The response head as sent, for headers the client library would decode.
 std::string rawHead(int port, const std::string& target) {
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
+#ifdef _WIN32
+  const auto close = [](SOCKET s) { closesocket(s); };
+#endif
+  const socket_t fd = socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
   addr.sin_port = htons(static_cast<uint16_t>(port));
@@ -160,10 +164,11 @@ std::string rawHead(int port, const std::string& target) {
   }
   std::string req = "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
                     "\r\nX-Zem-Token: " + kToken + "\r\nConnection: close\r\n\r\n";
-  (void)!write(fd, req.data(), req.size());
+  (void)!send(fd, req.data(), static_cast<int>(req.size()), 0);
   std::string got;
   char buf[4096];
-  for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;) got.append(buf, static_cast<size_t>(n));
+  for (int n; (n = static_cast<int>(recv(fd, buf, sizeof buf, 0))) > 0;)
+    got.append(buf, static_cast<size_t>(n));
   close(fd);
   return got.substr(0, got.find("\r\n\r\n"));
 }
@@ -498,11 +503,11 @@ TEST(TokenTest, NewTokensAreFreshHex) {
 }
 
 TEST(TokenTest, TheEnvironmentCanFixTheToken) {
-  setenv("ZEM_BRIDGE_TOKEN", "fixed-for-tests", 1);
+  testsupport::SetEnv("ZEM_BRIDGE_TOKEN", "fixed-for-tests");
   EXPECT_EQ(TokenFromEnvironment(), "fixed-for-tests");
-  setenv("ZEM_BRIDGE_TOKEN", "", 1);
+  testsupport::SetEnv("ZEM_BRIDGE_TOKEN", "");
   EXPECT_EQ(TokenFromEnvironment().size(), 64u);
-  unsetenv("ZEM_BRIDGE_TOKEN");
+  testsupport::UnsetEnv("ZEM_BRIDGE_TOKEN");
   EXPECT_EQ(TokenFromEnvironment().size(), 64u);
 }
 

@@ -1,7 +1,6 @@
 #include "bridge/service_operations.h"
 
 #include <httplib.h>
-#include <stdlib.h>
 
 #include <filesystem>
 
@@ -11,6 +10,7 @@
 #include "bridge/http_server.h"
 #include "platform/fake/fake_shell.h"
 #include "testsupport/fake_secret_backend.h"
+#include "testsupport/test_env.h"
 
 namespace zem::bridge {
 namespace {
@@ -26,10 +26,8 @@ const std::string kSignedOut = "Your session has ended. Sign in again.";
 class ServiceOperationsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/zem-bridge-service-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    setenv("ZEM_MAIL_DATA_DIR", dir_.c_str(), 1);
+    dir_ = testsupport::MakeTempDir("zem-bridge-service-");
+    testsupport::SetEnv("ZEM_MAIL_DATA_DIR", dir_);
     mailservice::Platform p;
     p.shell = shell_;
     p.secrets = std::make_shared<zem::testing::FakeSecretBackend>();

@@ -7,6 +7,7 @@
 
 #include "bridge/service_operations.h"
 #include "mailservice/service_fixture.h"
+#include "testsupport/test_env.h"
 
 namespace zem::bridge {
 namespace {
@@ -158,7 +159,7 @@ class ServiceResultsTest : public mailservice::testing::ServiceTest {
  protected:
   void SetUp() override {
     ServiceTest::SetUp();
-    setenv("TMPDIR", dir_.c_str(), 1);
+    testsupport::SetEnv(testsupport::TempFolderVariable(), dir_);
     AddServiceOperations(table_, *svc_);
     ids_["server"] = serverURL();
     ids_["bo"] = std::to_string(addUser("bo").id);
@@ -201,7 +202,7 @@ class ServiceResultsTest : public mailservice::testing::ServiceTest {
     ids_["shared"] = commented->Messages[0].ID;
   }
   void TearDown() override {
-    unsetenv("TMPDIR");
+    testsupport::UnsetEnv(testsupport::TempFolderVariable());
     ServiceTest::TearDown();
   }
 

@@ -1,8 +1,8 @@
 // Picking, saving and opening files, opening links through the desktop shell, and which remote images show.
-#include <sys/stat.h>
-
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include <openssl/rand.h>
 
@@ -52,8 +52,14 @@ Result<models::Message> WithSafeAttachmentNames(Result<models::Message> message)
 std::vector<PickedAttachment> MailService::pick(const std::vector<std::string>& paths) {
   std::vector<PickedAttachment> out;
   for (const auto& path : paths) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) continue;
+    // Links are followed; folders and what cannot be found are skipped.
+    std::error_code ec;
+    const std::filesystem::path file(path);
+    const auto status = std::filesystem::status(file, ec);
+    if (ec || std::filesystem::is_directory(status)) continue;
+    const std::uintmax_t size =
+        std::filesystem::is_regular_file(status) ? std::filesystem::file_size(file, ec) : 0;
+    if (ec) continue;
     std::string type = platform::MediaTypeForExtension(text::ToLower(extension(path)));
     if (type.empty()) type = "application/octet-stream";
     auto id = newUUID();
@@ -62,9 +68,7 @@ std::vector<PickedAttachment> MailService::pick(const std::vector<std::string>& 
       std::lock_guard lk(mu_);
       picked_[*id] = PickedFile{path, type};
     }
-    size_t slash = path.find_last_of('/');
-    out.push_back({*id, slash == std::string::npos ? path : path.substr(slash + 1), type,
-                   static_cast<int64_t>(st.st_size)});
+    out.push_back({*id, file.filename().string(), type, static_cast<int64_t>(size)});
   }
   return out;
 }

@@ -1,6 +1,3 @@
-#include <stdlib.h>
-#include <sys/stat.h>
-
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -11,6 +8,7 @@
 #include "core/address/address.h"
 #include "mailservice/service_fixture.h"
 #include "platform/shell_files.h"
+#include "testsupport/test_env.h"
 
 namespace zem::mailservice::testing {
 namespace {
@@ -23,10 +21,10 @@ class AttachmentsTest : public ServiceTest {
  protected:
   void SetUp() override {
     ServiceTest::SetUp();
-    setenv("TMPDIR", dir_.c_str(), 1);
+    zem::testsupport::SetEnv(zem::testsupport::TempFolderVariable(), dir_);
   }
   void TearDown() override {
-    unsetenv("TMPDIR");
+    zem::testsupport::UnsetEnv(zem::testsupport::TempFolderVariable());
     ServiceTest::TearDown();
   }
   std::string write(const std::string& name, const std::string& content = "bytes") {
@@ -126,9 +124,12 @@ TEST_F(AttachmentsTest, SavingWritesTheChosenPathOwnerOnlyAndCancellingWritesNot
   auto saved = svc_->SaveAttachment(ctx_, "INBOX", id, 0, "a.txt");
   ASSERT_TRUE(saved.ok()) << saved.error().text();
   EXPECT_EQ(*saved, dir_ + "/out.txt");
-  struct stat st {};
-  ASSERT_EQ(::stat(saved->c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  const auto perms = std::filesystem::status(*saved).permissions();
+#ifndef _WIN32
+  // Windows keeps the user-only access in the file's DACL (platform/windows/system_test.cpp).
+  EXPECT_EQ(perms, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+#endif
+  EXPECT_NE(perms, std::filesystem::perms::unknown);
   EXPECT_EQ(shell_->SaveFileCalls().back().default_name, "a.txt");
 }
 

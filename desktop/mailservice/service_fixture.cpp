@@ -1,21 +1,20 @@
 #include "mailservice/service_fixture.h"
 
 #include <httplib.h>
-#include <stdlib.h>
 
 #include <chrono>
 #include <filesystem>
 #include <thread>
 
+#include "testsupport/test_env.h"
+
 namespace zem::mailservice::testing {
 
 void ServiceTest::SetUp() {
-  char tmpl[] = "/tmp/zem-mailservice-test-XXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  dir_ = tmpl;
-  setenv("ZEM_MAIL_DATA_DIR", (dir_ + "/data").c_str(), 1);
-  unsetenv("ZEM_DEV_LOGIN");
-  unsetenv("ZEM_API_URL");
+  dir_ = testsupport::MakeTempDir("zem-mailservice-test-");
+  testsupport::SetEnv("ZEM_MAIL_DATA_DIR", dir_ + "/data");
+  testsupport::UnsetEnv("ZEM_DEV_LOGIN");
+  testsupport::UnsetEnv("ZEM_API_URL");
 
   devserver::ServerOptions o;
   o.port = 0;
@@ -76,13 +75,13 @@ std::unique_ptr<MailService> ServiceTest::makeService() {
 
 std::unique_ptr<MailService> ServiceTest::colleague(const std::string& name) {
   std::string data = dir_ + "/" + name;
-  setenv("ZEM_MAIL_DATA_DIR", data.c_str(), 1);
+  testsupport::SetEnv("ZEM_MAIL_DATA_DIR", data);
   Platform p;
   p.shell = std::make_shared<platform::FakeShell>();
   p.secrets = std::make_shared<zem::testing::FakeSecretBackend>();
   p.http = http_;
   auto svc = NewMailService(std::move(p));
-  setenv("ZEM_MAIL_DATA_DIR", (dir_ + "/data").c_str(), 1);
+  testsupport::SetEnv("ZEM_MAIL_DATA_DIR", dir_ + "/data");
   EXPECT_TRUE(svc.ok());
   if (!svc.ok()) return nullptr;
   addUser(name);

@@ -1,5 +1,3 @@
-#include <stdlib.h>
-
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -10,6 +8,7 @@
 #include "core/accounts/keyring_store.h"
 #include "core/client/api_error.h"
 #include "mailservice/service_fixture.h"
+#include "testsupport/test_env.h"
 #include "zem/build_settings.h"
 
 namespace zem::mailservice::testing {
@@ -314,29 +313,29 @@ TEST_F(SessionsTest, DevLoginSignsInAtStartAndIgnoresMalformedValues) {
   addUser("ann");
   for (std::string bad :
        {"ann@zem.example:pw-ann" + std::string("@ftp://x"), "ann@zem.example@" + serverURL()}) {
-    setenv("ZEM_DEV_LOGIN", bad.c_str(), 1);
+    testsupport::SetEnv("ZEM_DEV_LOGIN", bad);
     auto svc = makeService();
     svc->devLogin();
     EXPECT_FALSE(svc->State().Current.has_value()) << bad;
   }
   std::string good = "ann@zem.example:pw-ann@" + serverURL();
-  setenv("ZEM_DEV_LOGIN", good.c_str(), 1);
+  testsupport::SetEnv("ZEM_DEV_LOGIN", good);
   svc_ = makeService();
   svc_->ServiceStartup(ctx_);
   EXPECT_TRUE(eventually([&] { return svc_->State().Current.has_value(); }));
-  unsetenv("ZEM_DEV_LOGIN");
+  testsupport::UnsetEnv("ZEM_DEV_LOGIN");
 }
 
 TEST_F(SessionsTest, ServerURLIsTrimmedButKeepsItsSlash) {
-  setenv("ZEM_API_URL", "  https://mail.example/  ", 1);
+  testsupport::SetEnv("ZEM_API_URL", "  https://mail.example/  ");
   EXPECT_EQ(svc_->State().DefaultServer, "https://mail.example/");
-  setenv("ZEM_API_URL", "   ", 1);
+  testsupport::SetEnv("ZEM_API_URL", "   ");
   EXPECT_EQ(svc_->State().DefaultServer, zem::build::kDefaultServerURL);
   // Without one, the server the program signed in to at start is offered.
-  setenv("ZEM_DEV_LOGIN", "ann@zem.example:pw@ann@http://127.0.0.1:8025", 1);
+  testsupport::SetEnv("ZEM_DEV_LOGIN", "ann@zem.example:pw@ann@http://127.0.0.1:8025");
   EXPECT_EQ(svc_->State().DefaultServer, "http://127.0.0.1:8025");
-  unsetenv("ZEM_DEV_LOGIN");
-  unsetenv("ZEM_API_URL");
+  testsupport::UnsetEnv("ZEM_DEV_LOGIN");
+  testsupport::UnsetEnv("ZEM_API_URL");
 }
 
 TEST_F(SessionsTest, TheEventStreamRaisesMailChanged) {

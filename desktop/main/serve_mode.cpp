@@ -1,9 +1,5 @@
 #include "main/serve_mode.h"
 
-#include <pthread.h>
-#include <signal.h>
-
-#include <atomic>
 #include <iostream>
 #include <string>
 #include <thread>
@@ -17,32 +13,16 @@
 #include "frontend/page_policy.h"
 #include "mailservice/mail_service.h"
 #include "main/embedded_files.h"
-#include "platform/linux/notifier_libnotify.h"
-#include "platform/linux/secret_fallback_backend.h"
-#include "platform/linux/secret_service_backend.h"
-#include "platform/linux/shell_serve.h"
+#include "platform/notifier.h"
+#include "platform/secret_fallback_backend.h"
+#include "platform/shell_serve.h"
+#include "platform/stop_requests.h"
 
 namespace zem::app {
 
-namespace {
-
-std::atomic<pthread_t> stop_waiter{};
-
-// Threads that the window's libraries start before main do not block the stop signals, so a signal
-// may land on one of them; it is passed on to the waiter.
-void forwardStop(int sig) {
-  pthread_kill(stop_waiter.load(), sig);
-}
-
-}  // namespace
-
 int RunServe(const CommandLine& cl) {
-  // Blocked before any thread starts, so only the waiter below ever takes them.
-  sigset_t stop_signals;
-  sigemptyset(&stop_signals);
-  sigaddset(&stop_signals, SIGINT);
-  sigaddset(&stop_signals, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
+  // Held back before any thread starts, so only the waiter below ever takes them.
+  platform::StopRequests stops;
 
   bridge::EventHub events;
   bridge::OperationTable operations;
@@ -63,9 +43,8 @@ int RunServe(const CommandLine& cl) {
 
   mailservice::Platform services;
   services.shell = std::shared_ptr<platform::Shell>(&shell, [](platform::Shell*) {});
-  services.secrets =
-      std::make_shared<platform::FallbackSecretBackend>(std::make_shared<platform::SecretServiceBackend>());
-  services.notifier = std::make_shared<platform::LibnotifyNotifier>();
+  services.secrets = platform::NewSystemSecretBackend();
+  services.notifier = platform::NewSystemNotifier();
   auto service = mailservice::NewMailService(std::move(services));
   if (!service.ok()) {
     LogLine(service.error().message);
@@ -85,26 +64,18 @@ int RunServe(const CommandLine& cl) {
   Context app;
   (*service)->ServiceStartup(app);
 
-  std::thread waiter([&server, stop_signals] {
-    int sig = 0;
-    sigwait(&stop_signals, &sig);
+  std::thread waiter([&server, &stops] {
+    stops.Wait();
     server.Stop();
   });
-  stop_waiter = waiter.native_handle();
-  struct sigaction forward = {};
-  forward.sa_handler = forwardStop;
-  sigemptyset(&forward.sa_mask);
-  sigaction(SIGINT, &forward, nullptr);
-  sigaction(SIGTERM, &forward, nullptr);
+  stops.ForwardTo(waiter);
   // Only now may a signal stop the server.
   std::cout << "Zem Mail is serving at " << server.URL() << std::endl;
 
   Status served = server.Serve();
-  // The waiter is about to end: a further signal ends the program at once, as before start.
-  signal(SIGINT, SIG_DFL);
-  signal(SIGTERM, SIG_DFL);
-  // The waiter may still be inside Stop: the server must outlive it. Without a signal it is woken here.
-  pthread_kill(waiter.native_handle(), SIGTERM);
+  // The waiter is about to end: a further request ends the program at once, as before start.
+  // The waiter may still be inside Stop: the server must outlive it. Without a request it is woken here.
+  stops.Release(waiter);
   waiter.join();
   app.Cancel();
   (*service)->ServiceShutdown();

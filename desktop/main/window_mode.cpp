@@ -15,10 +15,10 @@
 #include "platform/linux/badge_launcher.h"
 #include "platform/linux/color_scheme.h"
 #include "platform/linux/notifier_libnotify.h"
-#include "platform/linux/secret_fallback_backend.h"
 #include "platform/linux/secret_service_backend.h"
 #include "platform/linux/window_gtk.h"
 #include "platform/linux/window_shell.h"
+#include "platform/secret_fallback_backend.h"
 
 namespace zem::app {
 

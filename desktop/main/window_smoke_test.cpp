@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "main/window_mode.h"
+#include "platform/linux/window_gtk.h"
 
 // Last: Xlib's macros (None, Status, Bool…) would break the headers above.
 #include <X11/extensions/XTest.h>

@@ -16,6 +16,7 @@
 #include "platform/fake/fake_badge.h"
 #include "platform/fake/fake_notifier.h"
 #include "testsupport/manual_scheduler.h"
+#include "testsupport/regex_matcher.h"
 
 namespace zem::notify {
 namespace {
@@ -150,8 +151,8 @@ TEST_F(WatcherTest, NewsIsAnnouncedOnceWithWhatItIs) {
   EXPECT_EQ(sent[0].body, "Lunch?\n  Noon at the usual place");
   EXPECT_EQ(sent[0].thread_id, "acc-1");
   EXPECT_EQ(sent[0].data.at("account"), "acc-1");
-  EXPECT_THAT(sent[0].id,
-              ::testing::MatchesRegex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}"));
+  EXPECT_THAT(sent[0].id, testsupport::FullyMatches(
+                              "[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}"));
   auto carried = models::Decode<MessageSummary>(sent[0].data.at("message"));
   ASSERT_TRUE(carried.ok());
   EXPECT_EQ(carried->ID, "2");

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "core/common/result.h"
@@ -35,5 +36,9 @@ class Notifier {
   virtual void SetClickHandler(NotificationClickHandler handler) = 0;
   virtual Status Send(const Notification& notification) = 0;
 };
+
+// The desktop's own notifier: libnotify on Linux; on Windows, until toast notifications are built, one
+// whose Start fails and says so.
+std::shared_ptr<Notifier> NewSystemNotifier();
 
 }  // namespace zem::platform

@@ -1,11 +1,6 @@
 #include "core/accounts/registry.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <system_error>
 
 #include "core/common/unicode.h"
 
@@ -31,7 +26,7 @@ bool equalFold(std::string_view a, std::string_view b) {
 Result<std::unique_ptr<Registry>> OpenRegistry(std::string path, FileCalls calls) {
   std::unique_ptr<Registry> reg(new Registry(std::move(path), std::move(calls)));
   RemoveAbandonedTemporaryFiles(reg->path_);
-  auto contents = ReadFileIfPresent(reg->path_);
+  auto contents = ReadFileIfExists(reg->path_);
   if (!contents.ok()) return std::move(contents).error();
   if (contents->has_value()) {
     // A broken file is no error: the registry starts empty and the next change overwrites it.

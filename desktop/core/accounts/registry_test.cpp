@@ -1,9 +1,11 @@
 #include "core/accounts/registry.h"
 
-#include <sys/stat.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <cerrno>
+#include <filesystem>
 #include <thread>
 
 #include <gmock/gmock.h>
@@ -70,8 +72,11 @@ TEST_F(RegistryTest, FreshDataDirectoryIsEmptyAndCreatesNothing) {
 TEST_F(RegistryTest, FirstSaveCreatesOwnerOnlyFolderAndFile) {
   auto reg = open();
   ASSERT_TRUE(reg->Upsert(kAnn).ok());
+#ifndef _WIN32
+  // On Windows both take the user-only permissions of the profile folder they are made in.
   EXPECT_EQ(ModeOf(dir_ / "Zem Mail"), 0700);
   EXPECT_EQ(ModeOf(path_), 0600);
+#endif
   EXPECT_EQ(ReadAll(path_), R"({
   "accounts": [
     {
@@ -274,12 +279,12 @@ TEST_F(RegistryTest, UnknownKeysAreDroppedAtTheNextSave) {
 
 TEST_F(RegistryTest, UnreadableFileIsAnError) {
   // A folder in the file's place opens but cannot be read, even by root.
-  ASSERT_EQ(::mkdir((dir_ / "Zem Mail").c_str(), 0700), 0);
-  ASSERT_EQ(::mkdir(path_.c_str(), 0700), 0);
+  ASSERT_TRUE(std::filesystem::create_directories(path_));
   auto r = OpenRegistry(path_);
   ASSERT_FALSE(r.ok());
   EXPECT_THAT(r.error().text(), HasSubstr(path_));
 
+#ifndef _WIN32
   if (geteuid() != 0) {
     ASSERT_EQ(::rmdir(path_.c_str()), 0);
     WriteAll(path_, "{}");
@@ -288,8 +293,11 @@ TEST_F(RegistryTest, UnreadableFileIsAnError) {
     ASSERT_FALSE(denied.ok());
     EXPECT_THAT(denied.error().text(), HasSubstr("open " + path_));
   }
+#endif
 }
 
+#ifndef _WIN32
+// The failing and dying steps are POSIX calls; platform/windows/durable_file_test.cpp breaks Windows' own.
 TEST_F(RegistryTest, FailedSaveKeepsTheChangeForTheNextSave) {
   bool failing = false;
   FileCalls calls = FileCalls::System();
@@ -338,6 +346,8 @@ TEST_F(RegistryTest, CrashBetweenWriteAndRenameLeavesTheOldFile) {
   ASSERT_TRUE(reopened->Upsert(kCy).ok());
   EXPECT_THAT(onDisk().Accounts, ElementsAre(kAnn, kCy));
 }
+
+#endif
 
 TEST_F(RegistryTest, ConcurrentChangesAreAllKept) {
   auto reg = open();

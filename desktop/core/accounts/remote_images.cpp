@@ -35,7 +35,7 @@ std::string RemoteImageStore::PathOf(std::string_view account) const {
 }
 
 Result<RemoteImageSettings> RemoteImageStore::Get(std::string_view account) const {
-  auto contents = ReadFileIfPresent(PathOf(account));
+  auto contents = ReadFileIfExists(PathOf(account));
   if (!contents.ok()) return std::move(contents).error();
   if (!contents->has_value()) return RemoteImageSettings{};
   // A broken file counts as none; the next change replaces it.

@@ -1,8 +1,5 @@
 #pragma once
 
-#include <stdlib.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -11,17 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "testsupport/test_env.h"
+
 namespace zem::accounts::test_support {
 
-// A fresh folder under $TMPDIR (or /tmp), removed with everything in it at the end of the test.
+// A fresh folder in the temporary folder ($TMPDIR or /tmp; %TMP% on Windows), removed with everything
+// in it at the end of the test.
 class TempDir {
  public:
-  TempDir() {
-    const char* base = getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/zem-accounts-test-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
+  TempDir() : path_(testsupport::MakeTempDir("zem-accounts-test-")) {}
   ~TempDir() {
     std::error_code ec;
     std::filesystem::remove_all(path_, ec);
@@ -48,15 +43,16 @@ inline void WriteAll(const std::string& path, const std::string& data) {
 }
 
 inline bool Exists(const std::string& path) {
-  struct stat st {};
-  return ::lstat(path.c_str(), &st) == 0;
+  std::error_code ec;
+  return std::filesystem::symlink_status(path, ec).type() != std::filesystem::file_type::not_found && !ec;
 }
 
 // Permission bits of the file or folder, or -1 when it does not exist.
 inline int ModeOf(const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return -1;
-  return static_cast<int>(st.st_mode & 07777);
+  std::error_code ec;
+  const auto status = std::filesystem::status(path, ec);
+  if (ec) return -1;
+  return static_cast<int>(status.permissions()) & 07777;
 }
 
 // Names of the files in `dir` that end in ".tmp", sorted.

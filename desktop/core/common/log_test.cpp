@@ -6,17 +6,19 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "testsupport/regex_matcher.h"
+
 namespace zem {
 namespace {
 
 using ::testing::ElementsAre;
-using ::testing::MatchesRegex;
+using testsupport::FullyMatches;
 
 TEST(LogTest, ALineGoesToStandardErrorWithDateAndTimeInFront) {
   ::testing::internal::CaptureStderr();
   LogLine("keyring: no bus");
   const std::string out = ::testing::internal::GetCapturedStderr();
-  EXPECT_THAT(out, MatchesRegex("[0-9]{4}/[0-9]{2}/[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} keyring: no bus\n"));
+  EXPECT_THAT(out, FullyMatches("[0-9]{4}/[0-9]{2}/[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} keyring: no bus\n"));
 }
 
 TEST(LogTest, AGivenSinkTakesTheLineInsteadOfStandardError) {
@@ -27,7 +29,7 @@ TEST(LogTest, AGivenSinkTakesTheLineInsteadOfStandardError) {
   Log({}, "notification: gone");
   const std::string out = ::testing::internal::GetCapturedStderr();
   EXPECT_THAT(lines, ElementsAre("badge: gone"));
-  EXPECT_THAT(out, MatchesRegex("[0-9/]{10} [0-9:]{8} notification: gone\n"));
+  EXPECT_THAT(out, FullyMatches("[0-9/]{10} [0-9:]{8} notification: gone\n"));
 }
 
 }  // namespace

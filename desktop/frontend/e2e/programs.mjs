@@ -18,7 +18,8 @@ export function missingPrograms() {
   return Object.values(programs).filter((p) => !existsSync(p));
 }
 
-const START_TIMEOUT_MS = 15000;
+// Longer where the programs start through an emulator (make windows runs them under Wine).
+const START_TIMEOUT_MS = Number(process.env.ZEM_E2E_START_TIMEOUT_MS) || 15000;
 
 function startProgram(file, args, env, pattern, timeoutMs = START_TIMEOUT_MS) {
   return new Promise((resolvePromise, reject) => {

@@ -158,3 +158,11 @@ Status LibnotifyNotifier::Send(const Notification& notification) {
 }
 
 }  // namespace zem::platform
+
+namespace zem::platform {
+
+std::shared_ptr<Notifier> NewSystemNotifier() {
+  return std::make_shared<LibnotifyNotifier>();
+}
+
+}  // namespace zem::platform

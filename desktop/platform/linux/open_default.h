@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "core/common/result.h"
+#include "platform/open_default.h"
 
 namespace zem::platform {
 
@@ -11,9 +12,5 @@ namespace zem::platform {
 // URIs, anything with a scheme is kept. Fails on empty text and on relative paths, whose meaning
 // would depend on the program's working folder.
 Result<std::string> DefaultHandlerURI(std::string_view url_or_path);
-
-// Hands a URL or an absolute local path to the desktop's default handler. The handler is started,
-// never waited for; fails at once when nothing handles it.
-Status OpenWithDefaultHandler(std::string_view url_or_path);
 
 }  // namespace zem::platform

@@ -8,6 +8,8 @@
 #include <thread>
 #include <utility>
 
+#include "platform/secret_fallback_backend.h"
+
 namespace zem::platform {
 namespace {
 
@@ -215,6 +217,14 @@ Status SecretServiceBackend::Delete(std::string_view service, std::string_view a
   worker_->Post(call);
   if (auto err = await(call, limit_)) return std::move(*err);
   return OkStatus();
+}
+
+}  // namespace zem::platform
+
+namespace zem::platform {
+
+std::shared_ptr<accounts::SecretBackend> NewSystemSecretBackend() {
+  return std::make_shared<FallbackSecretBackend>(std::make_shared<SecretServiceBackend>());
 }
 
 }  // namespace zem::platform

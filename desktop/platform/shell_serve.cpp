@@ -1,6 +1,6 @@
-#include "platform/linux/shell_serve.h"
+#include "platform/shell_serve.h"
 
-#include "platform/linux/open_default.h"
+#include "platform/open_default.h"
 #include "platform/shell_files.h"
 #include "platform/user_dirs.h"
 

@@ -1,8 +1,6 @@
-#include "platform/linux/secret_fallback_backend.h"
+#include "platform/secret_fallback_backend.h"
 
 #include <utility>
-
-#include "platform/linux/secret_service_backend.h"
 
 namespace zem::platform {
 
@@ -87,10 +85,6 @@ void FallbackSecretBackend::writeBehind() {
 void FallbackSecretBackend::Flush() {
   std::unique_lock lock(mu_);
   changed_.wait(lock, [this] { return pending_.empty() && !writing_; });
-}
-
-std::shared_ptr<accounts::SecretBackend> NewSystemSecretBackend() {
-  return std::make_shared<FallbackSecretBackend>(std::make_shared<SecretServiceBackend>());
 }
 
 }  // namespace zem::platform

@@ -67,7 +67,8 @@ class FallbackSecretBackend final : public accounts::SecretBackend {
   std::thread writer_;
 };
 
-// The backend the program uses on Linux: the Secret Service over D-Bus, with the in-memory fallback.
+// The backend the program uses: the system's store (the Secret Service over D-Bus on Linux, Credential
+// Manager on Windows) with the in-memory fallback.
 std::shared_ptr<accounts::SecretBackend> NewSystemSecretBackend();
 
 }  // namespace zem::platform

@@ -1,4 +1,4 @@
-#include "platform/linux/secret_fallback_backend.h"
+#include "platform/secret_fallback_backend.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "platform/linux/shell_serve.h"
+#include "platform/shell_serve.h"
 
 #include <stdlib.h>
 
