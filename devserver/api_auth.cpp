@@ -249,7 +249,7 @@ CreatedUser InsertUser(Db& db, const NewUser& user) {
   }
   CreateMailboxes(db, created.id);
   db.prepare(
-        "INSERT INTO labels (user_id, name, color, system, sort_order) VALUES (?, 'Important', 'red', 1, 0)")
+        "INSERT INTO labels (user_id, name, color, system, sort_order) VALUES (?, 'Important', 'rose', 1, 0)")
       .bind(1, created.id)
       .run();
   return created;

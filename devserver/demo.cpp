@@ -209,10 +209,11 @@ void seedLabels(Db& db, int64_t user) {
     int order;
     const char* query;
   };
+  // Colours are the client's colour names, so the demo shows each one as its editor names it.
   for (const L& l :
-       {L{"Work", "blue", 1, ""}, L{"Travel", "green", 2, ""}, L{"Receipts", "orange", 3, ""},
-        L{"Family", "purple", 4, ""}, L{"Unread attachments", "teal", 5, "is:unread has:attachment"},
-        L{"Northwind", "indigo", 6, "from:northwind"}}) {
+       {L{"Work", "blue", 1, ""}, L{"Travel", "emerald", 2, ""}, L{"Receipts", "orange", 3, ""},
+        L{"Family", "violet", 4, ""}, L{"Unread attachments", "teal", 5, "is:unread has:attachment"},
+        L{"Northwind", "amber", 6, "from:northwind"}}) {
     db.prepare("INSERT INTO labels (user_id, name, color, sort_order, query) VALUES (?, ?, ?, ?, ?)")
         .bindAll(user, l.name, l.colour, l.order, l.query)
         .run();
@@ -230,10 +231,10 @@ void seedCalendar(Db& db, const UserRow& me, const std::vector<UserRow>& colleag
     const char* colour;
   };
   const E events[] = {
-      {0, 9, 30, "Team stand-up", true, "blue"},       {0, 14, 60, "Design review", true, "purple"},
-      {1, 11, 45, "Lunch with Priya", false, "green"}, {2, 10, 60, "Roadmap planning", true, "blue"},
-      {3, 16, 30, "1:1 with Theo", true, "orange"},    {4, 9, 30, "Team stand-up", true, "blue"},
-      {5, 0, 0, "Company offsite", false, "teal"},     {6, 18, 90, "Dinner with family", false, "pink"}};
+      {0, 9, 30, "Team stand-up", true, "blue"},         {0, 14, 60, "Design review", true, "violet"},
+      {1, 11, 45, "Lunch with Priya", false, "emerald"}, {2, 10, 60, "Roadmap planning", true, "blue"},
+      {3, 16, 30, "1:1 with Theo", true, "orange"},      {4, 9, 30, "Team stand-up", true, "blue"},
+      {5, 0, 0, "Company offsite", false, "teal"},       {6, 18, 90, "Dinner with family", false, "rose"}};
   for (const E& e : events) {
     bool all_day = e.minutes == 0;
     absl::Time start = absl::FromCivil(absl::CivilSecond(today + e.day) + e.hour * 3600, utc);

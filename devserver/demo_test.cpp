@@ -80,6 +80,28 @@ TEST_F(DemoTest, SeedsAnOrganisationWithMailCalendarAndDiscussions) {
   EXPECT_EQ(avatar->body.substr(0, 8), "\x89PNG\r\n\x1a\n");
 }
 
+// The client knows these colour names; any other shows as no colour at all.
+TEST_F(DemoTest, LabelsAndEventsUseTheClientsColourNames) {
+  const std::set<std::string> known = {"blue",    "violet", "rose",   "amber",
+                                       "emerald", "teal",   "orange", "slate"};
+  Session s = signIn(accounts_[0].email, accounts_[0].password);
+  Json labels = body(get("/api/labels", s.token))["labels"];
+  ASSERT_FALSE(labels.empty());
+  int coloured = 0;
+  for (const auto& l : labels) {
+    if (l.value("color", "").empty()) continue;
+    ++coloured;
+    EXPECT_TRUE(known.count(l.value("color", ""))) << l.dump();
+  }
+  EXPECT_GE(coloured, 6);
+  absl::Time now = clock_.now();
+  std::string from = absl::FormatTime("%Y-%m-%dT00:00:00Z", now - absl::Hours(24 * 2), absl::UTCTimeZone());
+  std::string to = absl::FormatTime("%Y-%m-%dT00:00:00Z", now + absl::Hours(24 * 9), absl::UTCTimeZone());
+  Json events = body(get("/api/calendar/events?from=" + from + "&to=" + to, s.token))["events"];
+  ASSERT_GE(events.size(), 7u);
+  for (const auto& e : events) EXPECT_TRUE(known.count(e.value("color", ""))) << e.dump();
+}
+
 TEST_F(DemoTest, AccountWithCodeNeedsItsPrintedSecret) {
   for (const auto& a : accounts_) {
     if (a.totp_secret.empty()) continue;
@@ -94,6 +116,32 @@ TEST_F(DemoTest, AccountWithCodeNeedsItsPrintedSecret) {
 
 TEST_F(DemoTest, SeedingTwiceIsRefused) {
   EXPECT_FALSE(server_->SeedDemo().ok());
+}
+
+// Output and exit status of the program run with `args`, its standard error joined in.
+std::pair<std::string, int> runProgram(const std::string& args) {
+  std::string out;
+  FILE* p = popen((std::string(ZEM_DEVSERVER_PATH) + " " + args + " 2>&1").c_str(), "r");
+  if (!p) return {"", -1};
+  char buf[512];
+  while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+  int status = pclose(p);
+  return {out, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+}
+
+TEST(ProgramTest, HelpListsEveryOptionAndStartsNothing) {
+  for (const char* flag : {"--help", "-h", "--demo --help"}) {
+    auto [out, status] = runProgram(flag);
+    EXPECT_EQ(status, 0) << flag;
+    for (const char* option : {"--db", "--addr", "--demo", "--token-ttl", "--seed-bulk", "--help"}) {
+      EXPECT_NE(out.find(option), std::string::npos) << flag << " lacks " << option;
+    }
+    EXPECT_EQ(out.find("listening"), std::string::npos) << flag;
+    EXPECT_EQ(out.find("demo account: "), std::string::npos) << flag;
+  }
+  auto [out, status] = runProgram("--frobnicate");
+  EXPECT_EQ(status, 2);
+  EXPECT_NE(out.find("unknown argument --frobnicate"), std::string::npos) << out;
 }
 
 // The program's standard output is read by tools: its lines are fixed.

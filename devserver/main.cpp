@@ -21,6 +21,10 @@ int main(int argc, char** argv) {
     std::cerr << "zem-devserver: " << cl.error().text() << "\n" << Usage();
     return 2;
   }
+  if (cl->help) {
+    std::cout << Help();
+    return 0;
+  }
   auto server = Server::Create(cl->server);
   if (!server) {
     std::cerr << "zem-devserver: " << server.error().text() << "\n";

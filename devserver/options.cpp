@@ -18,6 +18,19 @@ std::string Usage() {
          "                     [--seed-bulk EMAIL:COUNT]\n";
 }
 
+std::string Help() {
+  return "zem-devserver: the stand-in mail server for Zem Mail.\n\n" + Usage() +
+         "\n"
+         "  --db PATH               SQLite database file, created on first use; without it the data lives\n"
+         "                          in memory\n"
+         "  --addr HOST:PORT        where to listen (default 127.0.0.1:8025); port 0 picks a free port\n"
+         "  --demo                  seed demo accounts, mail, labels, calendar and discussions, and print\n"
+         "                          each account's address and password\n"
+         "  --token-ttl SECONDS     lifetime of access tokens (default 900)\n"
+         "  --seed-bulk EMAIL:COUNT add COUNT generated messages to that user's inbox\n"
+         "  --help                  show this help\n";
+}
+
 Result<CommandLine> ParseCommandLine(const std::vector<std::string>& args) {
   CommandLine cl;
   for (size_t i = 0; i < args.size(); ++i) {
@@ -28,7 +41,9 @@ Result<CommandLine> ParseCommandLine(const std::vector<std::string>& args) {
       return true;
     };
     std::string v;
-    if (a == "--demo") {
+    if (a == "--help" || a == "-h") {
+      cl.help = true;
+    } else if (a == "--demo") {
       cl.demo = true;
     } else if (a == "--db") {
       if (!value(v) || v.empty()) return Error::Invalid("--db needs a path");
