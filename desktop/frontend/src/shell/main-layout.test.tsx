@@ -134,7 +134,8 @@ describe("main layout", () => {
     expect(tabs[0]).toHaveAttribute("aria-selected", "true");
     fireEvent.click(tabs[1]);
     expect(views()[1]).toHaveAttribute("aria-selected", "true");
-    expect(screen.getByRole("region", { name: "Calendar" })).toBeInTheDocument();
+    // The Calendar is a chunk of its own, drawn once it has arrived.
+    expect(await screen.findByRole("region", { name: "Calendar" })).toBeInTheDocument();
   });
 
   it("showing and dismissing a notice renders nothing of the layout again", async () => {
