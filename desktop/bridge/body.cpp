@@ -37,11 +37,14 @@ class BoundedBuilder : public nlohmann::detail::json_sax_dom_parser<JSON> {
 
 }  // namespace
 
+std::string SizeText(size_t bytes) {
+  if (bytes % (size_t{1} << 20) == 0) return std::to_string(bytes >> 20) + " MiB";
+  if (bytes % (size_t{1} << 10) == 0) return std::to_string(bytes >> 10) + " KiB";
+  return std::to_string(bytes) + " bytes";
+}
+
 std::string TooLargeText(size_t max_bytes) {
-  std::string size = max_bytes % (size_t{1} << 20) == 0   ? std::to_string(max_bytes >> 20) + " MiB"
-                     : max_bytes % (size_t{1} << 10) == 0 ? std::to_string(max_bytes >> 10) + " KiB"
-                                                          : std::to_string(max_bytes) + " bytes";
-  return "the body is larger than " + size;
+  return "the body is larger than " + SizeText(max_bytes);
 }
 
 ParsedBody ParseBody(std::string_view text) {

@@ -21,6 +21,8 @@ struct ParsedBody {
   JSON value;
 };
 
+// "35 MiB", "64 KiB" or "1000 bytes".
+std::string SizeText(size_t bytes);
 // "the body is larger than 35 MiB", for a limit of that many bytes.
 std::string TooLargeText(size_t max_bytes);
 

@@ -174,7 +174,7 @@ TEST_F(HttpLimitsTest, AnUploadOverTheLimitIsRefusedWithAText) {
   res = c.Post("/bridge/files/pick", large);
   ASSERT_TRUE(res);
   EXPECT_EQ(res->status, 413);
-  EXPECT_THAT(res->body, HasSubstr("the body is larger than 64 KiB"));
+  EXPECT_EQ(res->body, R"({"error":"These files are too large to attach: at most 64 KiB at once."})");
 }
 
 TEST_F(HttpLimitsTest, AFailureInsideAnOperationAnswersWithAText) {

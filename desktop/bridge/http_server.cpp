@@ -209,10 +209,14 @@ HttpServer::HttpServer(const OperationTable& ops, EventHub& events, ServerOption
   impl_->server.set_payload_max_length(impl_->options.max_body);
   // The library answers a body over the limit, and an exception, without a text of its own.
   impl_->server.set_error_handler(httplib::Server::HandlerWithResponse(
-      [max = impl_->options.max_body](const httplib::Request&, httplib::Response& res) {
+      [max = impl_->options.max_body](const httplib::Request& req, httplib::Response& res) {
         if (!res.body.empty() || res.content_provider_ || res.status != 413)
           return httplib::Server::HandlerResponse::Unhandled;
-        sendError(res, 413, TooLargeText(max));
+        // An upload's refusal is shown to the user as it is.
+        sendError(res, 413,
+                  req.path == "/bridge/files/pick"
+                      ? "These files are too large to attach: at most " + SizeText(max) + " at once."
+                      : TooLargeText(max));
         return httplib::Server::HandlerResponse::Handled;
       }));
   impl_->server.set_exception_handler(

@@ -1,16 +1,41 @@
 #include "core/common/unicode.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <locale.h>
 #include <wctype.h>
+#endif
 
 namespace zem::text {
 namespace {
 
+#ifdef _WIN32
+// The invariant locale's simple case mapping, on the code point as UTF-16 (a surrogate pair past U+FFFF).
+char32_t mapCase(char32_t c, DWORD how) {
+  if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return c;
+  wchar_t in[2];
+  int n = 1;
+  if (c < 0x10000) {
+    in[0] = static_cast<wchar_t>(c);
+  } else {
+    in[0] = static_cast<wchar_t>(0xD800 + ((c - 0x10000) >> 10));
+    in[1] = static_cast<wchar_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+    n = 2;
+  }
+  wchar_t out[2];
+  if (LCMapStringEx(LOCALE_NAME_INVARIANT, how, in, n, out, 2, nullptr, nullptr, 0) != n) return c;
+  if (n == 1) return out[0];
+  return 0x10000 + ((static_cast<char32_t>(out[0]) - 0xD800) << 10) +
+         (static_cast<char32_t>(out[1]) - 0xDC00);
+}
+#else
 // glibc's C.UTF-8 carries the Unicode case tables whatever the process locale says.
 locale_t unicodeLocale() {
   static const locale_t loc = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
   return loc;
 }
+#endif
 
 // Length of the valid UTF-8 sequence at s[i], or 0 when it is not one.
 size_t sequenceLength(std::string_view s, size_t i, char32_t& out) {
@@ -159,12 +184,20 @@ bool IsBlank(std::string_view s) {
 
 char32_t ToLower(char32_t c) {
   if (c < 0x80) return (c >= 'A' && c <= 'Z') ? c + 32 : c;
+#ifdef _WIN32
+  return mapCase(c, LCMAP_LOWERCASE);
+#else
   return static_cast<char32_t>(towlower_l(static_cast<wint_t>(c), unicodeLocale()));
+#endif
 }
 
 char32_t ToUpper(char32_t c) {
   if (c < 0x80) return (c >= 'a' && c <= 'z') ? c - 32 : c;
+#ifdef _WIN32
+  return mapCase(c, LCMAP_UPPERCASE);
+#else
   return static_cast<char32_t>(towupper_l(static_cast<wint_t>(c), unicodeLocale()));
+#endif
 }
 
 std::string ToLower(std::string_view s) {
