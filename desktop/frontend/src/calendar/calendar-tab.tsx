@@ -12,7 +12,7 @@ import { type Command, useCommands } from "@/lib/commands";
 import { startOfDay } from "@/lib/format";
 import { CalendarHeader } from "./calendar-header";
 import { EventDetails } from "./event-details";
-import { EventEditor } from "./event-editor";
+import { type Editing, EventEditor } from "./event-editor";
 import { MonthPicker } from "./month-picker";
 import { newEventRequest, takeNewEventRequest } from "./new-event-request";
 import { TimeGrid } from "./time-grid";
@@ -21,8 +21,6 @@ import { useCalendarEvents } from "./use-calendar-events";
 const monthTitle = new Intl.DateTimeFormat(undefined, { month: "long", year: "numeric" });
 
 // What the editor works on: a new event on a day, or an existing one.
-export type Editing = { kind: "new"; day: Date } | { kind: "existing"; event: CalendarEvent };
-
 export interface CalendarTabProps {
   // False while another tab is in front: the tab stays as it was, its keys, commands and loads off.
   shown?: boolean;

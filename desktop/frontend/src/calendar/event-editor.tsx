@@ -9,6 +9,7 @@ import { Menu, MenuContent, MenuItem, MenuTrigger } from "@/components/ui/menu";
 import { Switch } from "@/components/ui/switch";
 import { RecipientField } from "@/compose/recipient-field";
 import { api } from "@/lib/bridge/api";
+import type { CalendarEvent } from "@/lib/bridge/generated";
 import {
   canSave,
   convertAllDay,
@@ -24,8 +25,9 @@ import { COLORS } from "@/lib/colors";
 import { errorText } from "@/lib/errors";
 import { cn } from "@/lib/utils";
 import { useApp } from "@/shell/app-context";
-import type { Editing } from "./calendar-tab";
 import { MeetingMark } from "./meeting-mark";
+
+export type Editing = { kind: "new"; day: Date } | { kind: "existing"; event: CalendarEvent };
 
 export interface EventEditorProps {
   editing: Editing;

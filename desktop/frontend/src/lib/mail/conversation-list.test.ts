@@ -1,8 +1,7 @@
 // @vitest-environment node
 import { describe, expect, it, vi } from "vitest";
 import type { ConversationView, ListPage, MessageSummary, Source } from "@/lib/bridge/types";
-import { ConversationList, type ListCalls, PAGE_SIZE } from "./conversation-list";
-import type { FirstPage } from "./early-inbox";
+import { ConversationList, type FirstPage, type ListCalls, PAGE_SIZE } from "./conversation-list";
 import { deferred, groupBySubject, row } from "./testing";
 import type { ListedView } from "./view";
 

@@ -1,12 +1,17 @@
 import { api, type Api } from "@/lib/bridge/api";
-import type { ConversationView, MessageSummary } from "@/lib/bridge/types";
+import type { ConversationView, ListPage, MessageSummary } from "@/lib/bridge/types";
 import { errorText } from "@/lib/errors";
-import type { FirstPage } from "./early-inbox";
 import { FLAGGED, refreshConversations, SEEN, withFlag } from "./flags";
 import { targetIDs } from "./target-ids";
 import { ARCHIVE, INBOX, type ListedView, listSource, TRASH, viewMailbox } from "./view";
 
 export const PAGE_SIZE = 50;
+
+// The first page as it came, before the list took it.
+export interface FirstPage {
+  page: ListPage;
+  conversations: ConversationView[];
+}
 
 export type ListCalls = Pick<Api, "List" | "Group" | "Move" | "Remind" | "SetFlags">;
 

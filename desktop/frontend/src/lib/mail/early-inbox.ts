@@ -1,11 +1,5 @@
 import { api } from "@/lib/bridge/api";
-import type { ConversationView, ListPage } from "@/lib/bridge/types";
-import { PAGE_SIZE } from "./conversation-list";
-
-export interface FirstPage {
-  page: ListPage;
-  conversations: ConversationView[];
-}
+import { type FirstPage, PAGE_SIZE } from "./conversation-list";
 
 // The inbox's first page, asked for along with the first state: otherwise it waits for the main layout's
 // chunk and first render, which take longer than the page does.
