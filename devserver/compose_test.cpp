@@ -153,8 +153,9 @@ TEST_F(ComposeTest, ARepeatedIdempotencyKeyGetsTheFirstAnswerAndStoresNothingTwi
   EXPECT_EQ(sendWith(me_, "k-3", later)->body, scheduled->body);
   EXPECT_EQ(body(get("/api/scheduled-sends", me_.token))["scheduled"].size(), 1u);
 
-  // Keys are kept for a day.
+  // Keys are kept for a day; the access token is long gone by then.
   clock_.advance(absl::Hours(25));
+  me_ = signIn(me_.email, "pw-mara");
   EXPECT_EQ(sendWith(me_, "k-1", mail)->status, 200);
   EXPECT_EQ(sentCount(me_), 4u);
 }
@@ -173,8 +174,8 @@ TEST_F(ComposeTest, ScheduledSendKeepsTheFractionOfItsTime) {
     EXPECT_EQ(j["scheduled"]["send_at"], c.listed) << c.sent;
   }
   std::vector<std::string> listed;
-  for (const auto& s : body(get("/api/scheduled-sends", me_.token))["scheduled"])
-    listed.push_back(s["send_at"]);
+  const Json scheduled = body(get("/api/scheduled-sends", me_.token));
+  for (const auto& s : scheduled["scheduled"]) listed.push_back(s["send_at"]);
   EXPECT_EQ(listed, (std::vector<std::string>{"2030-01-03T06:00:00.123456789Z", "2030-01-03T06:00:00.5Z",
                                               "2030-01-03T06:00:01Z", "2030-01-03T06:29:59.999Z"}));
 }

@@ -281,11 +281,13 @@ TEST(ModelsRecords, TimesSentAreUtcWholeSeconds) {
   NewEvent event;
   event.StartAt = local;
   event.EndAt = local + absl::Hours(1);
-  EXPECT_THAT(Encode(event),
+  EXPECT_THAT(ToServerJSON(event).dump(),
               ::testing::HasSubstr(R"("start_at":"2025-03-07T08:30:15Z","end_at":"2025-03-07T09:30:15Z")"));
   ComposeRequest compose;
   compose.SendAt = local;
-  EXPECT_THAT(Encode(compose), ::testing::HasSubstr(R"("send_at":"2025-03-07T08:30:15Z")"));
+  EXPECT_THAT(ToServerJSON(compose).dump(), ::testing::HasSubstr(R"("send_at":"2025-03-07T08:30:15Z")"));
+  // The interface is given the same time whole.
+  EXPECT_THAT(Encode(compose), ::testing::HasSubstr(R"("send_at":"2025-03-07T08:30:15.7Z")"));
 }
 
 // A server answer as it may come: unknown keys, nulls where lists or records would be, other offsets.
@@ -304,8 +306,8 @@ TEST(ModelsRecords, ReadsServerAnswersTolerantly) {
   EXPECT_EQ(p->Messages[1].Labels, (std::vector<MessageLabel>{{"l1", "Work", "", false}}));
   EXPECT_TRUE(p->Related.empty());
   EXPECT_EQ(p->Count, 2);
-  // Written back, the service's own form has [] where the server sent null.
-  EXPECT_THAT(Encode(*p), ::testing::HasSubstr(R"("date":"2025-03-07T09:30:00Z","flags":[])"));
+  // Written back, the service's own form has [] where the server sent null, and keeps the fraction.
+  EXPECT_THAT(Encode(*p), ::testing::HasSubstr(R"("date":"2025-03-07T09:30:00.25Z","flags":[])"));
 
   auto s = Decode<DiscussionSummary>(R"({"id":"d1","owner":null,"latest_comment":null,"comment_count":3})");
   ASSERT_TRUE(s.ok()) << s.error().text();
