@@ -230,10 +230,7 @@ test("remote content waits for Show images, then loads with nothing that identif
   expectAnonymous(canary.seen, stack);
 });
 
-// Fails since the merge with the keyring and session changes: after the restart and a new sign-in the sender's
-// allowance is not applied and the bar shows again. Held until that is found; the allow list's own store is
-// covered by remote_images_test.cpp.
-test.fixme("always showing a sender's images outlives a restart, and the setting takes the sender off again", async ({
+test("always showing a sender's images outlives a restart, and the setting takes the sender off again", async ({
   page,
   stack,
 }) => {

@@ -41,16 +41,25 @@ export function remoteDecision(state: RemoteImagesState, messageId: string, send
 }
 
 let loading: { account: string; promise: Promise<void> } | null = null;
+// An account whose last load failed: its stand-in defaults are not kept, the next showing asks again.
+let failedFor: string | null = null;
 
 // Loads the account's settings once; a new account starts over with nothing shown.
 export function loadRemoteImages(account: string): Promise<void> {
   if (loading?.account === account) return loading.promise;
-  if (remoteImages.getState().account === account && remoteImages.getState().settings) return Promise.resolve();
-  remoteImages.setState({ account, settings: null, shown: new Set(), held: new Map() });
+  const state = remoteImages.getState();
+  if (state.account === account && state.settings && failedFor !== account) return Promise.resolve();
+  if (state.account !== account) remoteImages.setState({ account, settings: null, shown: new Set(), held: new Map() });
   const promise = api.RemoteImages().then(
-    (settings) => settle(account, settings),
+    (settings) => {
+      failedFor = null;
+      settle(account, settings);
+    },
     // Without the settings, pictures wait: the bar still lets the user show them.
-    () => settle(account, DEFAULTS),
+    () => {
+      failedFor = account;
+      settle(account, DEFAULTS);
+    },
   );
   loading = { account, promise };
   return promise;
