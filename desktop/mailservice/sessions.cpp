@@ -130,6 +130,8 @@ void MailService::onStreamEvent(const std::shared_ptr<Session>& session, const c
 }
 
 void MailService::forget(const accounts::Account& account, const std::string& text) {
+  // Several requests (the event stream and the page's) may each find that the session ended: tell once.
+  const bool known = findAccount(*registry_, account.ID).has_value();
   (void)platform_.secrets->Delete(accounts::kCredentialService, account.ID);
   (void)registry_->Remove(account.ID);
   bool cleared = false;
@@ -144,6 +146,7 @@ void MailService::forget(const accounts::Account& account, const std::string& te
   if (cleared) {
     if (auto next = registry_->Current()) open(*next);
   }
+  if (!known && !cleared) return;
   emit(kAccountsChanged, text);
 }
 

@@ -217,15 +217,17 @@ Result<std::string> Client::execute(const Context& ctx, const std::string& token
 Result<std::string> Client::perform(const Context& ctx, const Request& req) {
   if (req.Unauthenticated) return execute(ctx, "", req);
   Result<std::string> out = performAuthenticated(ctx, req);
-  if (!out.ok() && IsSignedOut(out.error())) {
-    std::function<void()> handler;
-    {
-      std::lock_guard<std::mutex> lock(mu_);
-      handler = on_signed_out_;
-    }
-    if (handler) handler();
-  }
+  if (!out.ok() && IsSignedOut(out.error())) signedOut();
   return out;
+}
+
+void Client::signedOut() {
+  std::function<void()> handler;
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    handler = on_signed_out_;
+  }
+  if (handler) handler();
 }
 
 Result<std::string> Client::performAuthenticated(const Context& ctx, const Request& req) {

@@ -60,7 +60,7 @@ class Client {
   const std::shared_ptr<TransferEngine>& HTTP() const { return http_; }
 
   // Called, on the failing request's thread and without any lock of the client, whenever a request
-  // fails because the client is signed out.
+  // fails because the client is signed out, the event stream's included.
   void OnSignedOut(std::function<void()> handler);
   bool IsSignedIn() const;
   // Replaces the tokens and saves them to the store, or clears the store.
@@ -102,6 +102,8 @@ class Client {
   Result<HttpRequest> streamRequest(const Context& ctx, std::string_view path);
 
  private:
+  void signedOut();
+
   std::string base_url_;
   std::shared_ptr<TransferEngine> http_;
   std::shared_ptr<TokenHolder> tokens_;

@@ -14,6 +14,8 @@ export function listenToBridge({ store, on }: AppStoreHandle): () => void {
     }),
     b.on("mail:changed", () => on.mailChanged()),
     b.on("discussions:changed", () => on.discussionsChanged()),
+    // An account change told before the stream connected (a session ended at start, say) would be lost.
+    b.onEventsConnected(() => void app().refreshState()),
     b.on("notification:open", (e) => {
       void (async () => {
         await app().refreshState();

@@ -69,6 +69,12 @@ export class Bridge {
   on<K extends BridgeEventName>(name: K, handler: (event: BridgeEvent<BridgeEvents[K]>) => void): () => void {
     return this.transport.listen(name, (data) => handler({ data: data as BridgeEvents[K] }));
   }
+
+  // Each (re)connection of an event stream that may have missed events; what they would have told must be read
+  // again. Never runs in the window, which loses none.
+  onEventsConnected(handler: () => void): () => void {
+    return this.transport.onEventsConnected?.(handler) ?? (() => undefined);
+  }
 }
 
 interface WebkitWindow {

@@ -111,6 +111,21 @@ describe("serve-mode events", () => {
     offTwo();
     expect(source.closed).toBe(true);
   });
+
+  it("tells each connection of the stream, the first and every reconnection, until told to stop", () => {
+    vi.stubGlobal("EventSource", FakeEventSource);
+    const b = new Bridge(new HttpTransport("t"));
+    const connected = vi.fn();
+    const off = b.onEventsConnected(connected);
+    b.on("accounts:changed", () => undefined);
+    const source = FakeEventSource.last!;
+    source.fire("open", "");
+    source.fire("open", "");
+    expect(connected).toHaveBeenCalledTimes(2);
+    off();
+    source.fire("open", "");
+    expect(connected).toHaveBeenCalledTimes(2);
+  });
 });
 
 describe("desktop-window transport", () => {

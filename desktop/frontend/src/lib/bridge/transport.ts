@@ -8,6 +8,9 @@ export interface Transport {
   call(name: string, argsJSON: string, callId: string, signal: AbortSignal): Promise<unknown>;
   cancel(callId: string): void;
   listen(name: string, handler: EventHandler): () => void;
+  // Runs each time the event stream (re)connects, when events sent while it was away are lost; absent where
+  // no event can be lost.
+  onEventsConnected?(handler: () => void): () => void;
 }
 
 export class BridgeCancelledError extends Error {
@@ -93,6 +96,7 @@ export class HttpTransport implements Transport {
   private handlers = new HandlerTable();
   private source: EventSource | null = null;
   private sourceListeners = new Map<string, (e: MessageEvent) => void>();
+  private connectedHandlers = new Set<() => void>();
 
   constructor(
     private readonly token: string,
@@ -182,9 +186,18 @@ export class HttpTransport implements Transport {
     };
   }
 
+  onEventsConnected(handler: () => void): () => void {
+    const entry = () => handler();
+    this.connectedHandlers.add(entry);
+    return () => this.connectedHandlers.delete(entry);
+  }
+
   private ensureSource(): EventSource {
     if (!this.source) {
       this.source = new EventSource(`${this.base}/bridge/events?token=${encodeURIComponent(this.token)}`);
+      this.source.addEventListener("open", () => {
+        for (const handler of [...this.connectedHandlers]) handler();
+      });
     }
     return this.source;
   }
