@@ -4,6 +4,7 @@ import { createContext, type ReactNode, useContext, useEffect, useState } from "
 import { useStore } from "zustand";
 import type { StoreApi } from "zustand/vanilla";
 import { MeContext } from "@/components/me-context";
+import { dropServeTokenFromAddress } from "@/lib/bridge/bridge";
 import type { AppState } from "@/lib/bridge/types";
 import { listenToBridge } from "./app-events";
 import { type AppStore, createAppStore } from "./app-store";
@@ -35,6 +36,7 @@ export function AppProvider({ children, firstState }: AppProviderProps) {
 
   // Start-up: the state first, then the events, which live as long as the provider.
   useEffect(() => {
+    dropServeTokenFromAddress();
     void handle.on.loadState(firstState?.() ?? undefined);
     const stopEvents = listenToBridge(handle);
     const stopUndo = listenForUndo(handle.store);

@@ -120,9 +120,21 @@ export function takeServeToken(
   } catch {
     // Storage may be refused; the token then lasts as long as this page.
   }
+  dropServeTokenFromAddress(location, history);
+  return given;
+}
+
+// The router, when it starts after the token was taken, puts back the address it started with; so this runs
+// again once it has (the router then keeps the address given here).
+export function dropServeTokenFromAddress(
+  location: Location | undefined = globalThis.location,
+  history: History | undefined = globalThis.history,
+) {
+  if (!location) return;
+  const url = new URL(location.href);
+  if (!url.searchParams.has("token")) return;
   url.searchParams.delete("token");
   history?.replaceState(history.state, "", url.pathname + url.search + url.hash);
-  return given;
 }
 
 let current: Bridge | null = null;

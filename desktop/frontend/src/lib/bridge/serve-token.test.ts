@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { takeServeToken } from "./bridge";
+import { dropServeTokenFromAddress, takeServeToken } from "./bridge";
 
 class MemoryStorage implements Storage {
   private items = new Map<string, string>();
@@ -73,5 +73,18 @@ describe("takeServeToken", () => {
   it("is empty without a token anywhere", () => {
     const t = tab("http://127.0.0.1:7420/");
     expect(takeServeToken(t.location, t.history, t.storage)).toBe("");
+  });
+
+  it("takes the token out again when the router puts back the address it started with, and else leaves it", () => {
+    const t = tab("http://127.0.0.1:7420/?token=abc123#thread");
+    takeServeToken(t.location, t.history, t.storage);
+    t.at.href = "http://127.0.0.1:7420/?token=abc123#thread";
+    dropServeTokenFromAddress(t.location, t.history);
+    expect(t.at.href).toBe("http://127.0.0.1:7420/#thread");
+
+    let replaced = 0;
+    const counting = { ...t.history, replaceState: () => replaced++ } as unknown as History;
+    dropServeTokenFromAddress(t.location, counting);
+    expect(replaced).toBe(0);
   });
 });
