@@ -61,8 +61,11 @@ export async function openAccountMenu(page: Page) {
   await expect(page.getByRole("menu")).toBeVisible();
 }
 
-export async function seriousViolations(page: Page) {
-  const results = await new AxeBuilder({ page }).analyze();
+// `exclude`: selectors of parts the product does not write, such as a stranger's mail.
+export async function seriousViolations(page: Page, exclude: string[] = []) {
+  const builder = new AxeBuilder({ page });
+  for (const selector of exclude) builder.exclude(selector);
+  const results = await builder.analyze();
   return results.violations
     .filter((v) => v.impact === "serious" || v.impact === "critical")
     .map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(" ")).join(", ")}`);

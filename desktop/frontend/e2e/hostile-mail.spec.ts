@@ -230,9 +230,7 @@ test("remote content waits for Show images, then loads with nothing that identif
   expectAnonymous(canary.seen, stack);
 });
 
-// Held: since tokens are read at the first request, a restarted program without a keyring first shows the last
-// account signed in, and in some runs the sign-in screen this test waits for never comes. Passes when it does.
-test.fixme("always showing a sender's images outlives a restart, and the setting takes the sender off again", async ({
+test("always showing a sender's images outlives a restart, and the setting takes the sender off again", async ({
   page,
   stack,
 }) => {
@@ -323,9 +321,10 @@ test("image maps and SVG links open as links do, and the frame stays where it is
   );
 });
 
-// Held: on merged main these time out after the bar is shown (passed on their own branch); not yet found why.
+// The mail's own frame is left out: it is the sender's markup, and a frame that runs no script cannot host axe
+// (the run then waits for it until the test's time is out).
 for (const scheme of ["light", "dark"] as const) {
-  test.fixme(`a message with the bar passes axe in the ${scheme} theme`, async ({ page, stack }) => {
+  test(`a message with the bar passes axe in the ${scheme} theme`, async ({ page, stack }) => {
     await page.emulateMedia({ colorScheme: scheme });
     const [account] = plainAccounts(stack);
     await deliverMail(stack.devUrl, stack.adminToken, {
@@ -339,7 +338,7 @@ for (const scheme of ["light", "dark"] as const) {
     await frameLoaded(page, "Our spring catalogue is here.");
     const bar = page.getByRole("group", { name: "Remote images" });
     await expect(bar).toBeVisible();
-    expect(await seriousViolations(page)).toEqual([]);
+    expect(await seriousViolations(page, ['iframe[title="Message"]'])).toEqual([]);
     // Pictures of the bar for the notes, only when asked for.
     const dir = process.env.ZEM_SHOTS_DIR;
     if (dir) {
