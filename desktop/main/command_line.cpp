@@ -1,6 +1,7 @@
 #include "main/command_line.h"
 
 #include <charconv>
+#include <optional>
 
 namespace zem::app {
 
@@ -20,9 +21,48 @@ Result<CommandLine> ParseAddress(std::string_view addr, CommandLine into) {
   return into;
 }
 
+namespace {
+
+bool ParseNumber(std::string_view text, int& n) {
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+  return !text.empty() && ec == std::errc() && end == text.data() + text.size();
+}
+
+// The value of `--name VALUE` or `--name=VALUE` at args[i], moving i past it; nullopt when `a` is another
+// flag.
+std::optional<Result<std::string_view>> FlagValue(std::string_view name,
+                                                  const std::vector<std::string_view>& args, size_t& i) {
+  std::string_view a = args[i];
+  if (a == name) {
+    if (i + 1 >= args.size())
+      return Result<std::string_view>(Error::Invalid(std::string(name) + " wants a value"));
+    return Result<std::string_view>(args[++i]);
+  }
+  if (a.size() > name.size() && a.starts_with(name) && a[name.size()] == '=')
+    return Result<std::string_view>(a.substr(name.size() + 1));
+  return std::nullopt;
+}
+
+}  // namespace
+
+Result<CommandLine> ParseSize(std::string_view size, CommandLine into) {
+  constexpr int kMinWidth = 900, kMinHeight = 560, kMax = 16384;
+  auto x = size.find('x');
+  int w = 0, h = 0;
+  if (x == std::string_view::npos || !ParseNumber(size.substr(0, x), w) ||
+      !ParseNumber(size.substr(x + 1), h))
+    return Error::Invalid("--size wants WIDTHxHEIGHT, as 1600x1000, not " + std::string(size));
+  if (w < kMinWidth || h < kMinHeight || w > kMax || h > kMax)
+    return Error::Invalid("--size: the window is at least 900x560 and at most 16384x16384, not " +
+                          std::string(size));
+  into.width = w;
+  into.height = h;
+  return into;
+}
+
 Result<CommandLine> ParseCommandLine(const std::vector<std::string_view>& args) {
   CommandLine cl;
-  bool serve = false, addr_given = false;
+  bool serve = false, addr_given = false, size_given = false;
   for (size_t i = 0; i < args.size(); ++i) {
     std::string_view a = args[i];
     if (a == "--help" || a == "-h") {
@@ -35,33 +75,35 @@ Result<CommandLine> ParseCommandLine(const std::vector<std::string_view>& args) 
     }
     if (a == "--serve") {
       serve = true;
-    } else if (a == "--addr" || a.starts_with("--addr=")) {
-      std::string_view value;
-      if (a == "--addr") {
-        if (i + 1 >= args.size()) return Error::Invalid("--addr wants HOST:PORT");
-        value = args[++i];
-      } else {
-        value = a.substr(7);
-      }
-      auto parsed = ParseAddress(value, cl);
+    } else if (auto addr = FlagValue("--addr", args, i)) {
+      if (!addr->ok()) return Error::Invalid("--addr wants HOST:PORT");
+      auto parsed = ParseAddress(**addr, cl);
       if (!parsed.ok()) return parsed;
       cl = *parsed;
       addr_given = true;
+    } else if (auto size = FlagValue("--size", args, i)) {
+      if (!size->ok()) return Error::Invalid("--size wants WIDTHxHEIGHT");
+      auto parsed = ParseSize(**size, cl);
+      if (!parsed.ok()) return parsed;
+      cl = *parsed;
+      size_given = true;
     } else {
       return Error::Invalid("unknown argument " + std::string(a));
     }
   }
   if (addr_given && !serve) return Error::Invalid("--addr goes with --serve");
+  if (size_given && serve) return Error::Invalid("--size is for the window, not --serve");
   cl.mode = serve ? CommandLine::Mode::Serve : CommandLine::Mode::Window;
   return cl;
 }
 
 std::string Usage() {
-  return "Usage: zem-mail [--serve [--addr HOST:PORT]]\n"
+  return "Usage: zem-mail [--size WxH | --serve [--addr HOST:PORT]]\n"
          "\n"
          "Zem's mail and calendar for the desktop.\n"
          "\n"
          "  (no arguments)      open the desktop window\n"
+         "  --size WxH          the window's size in pixels at start (default 1280x820, at least 900x560)\n"
          "  --serve             serve the interface over HTTP on a loopback address instead of a window;\n"
          "                      prints the address to open, token included\n"
          "  --addr HOST:PORT    where to listen in serve mode (default 127.0.0.1:7420; port 0 picks a free "

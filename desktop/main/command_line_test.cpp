@@ -13,8 +13,11 @@ TEST(CommandLineTest, ModesAndAddresses) {
     Mode mode;
     std::string host;
     int port;
+    int width = 0, height = 0;
   } cases[] = {
       {{}, Mode::Window, "127.0.0.1", 7420},
+      {{"--size", "1600x1000"}, Mode::Window, "127.0.0.1", 7420, 1600, 1000},
+      {{"--size=900x560"}, Mode::Window, "127.0.0.1", 7420, 900, 560},
       {{"--serve"}, Mode::Serve, "127.0.0.1", 7420},
       {{"--serve", "--addr", "127.0.0.1:0"}, Mode::Serve, "127.0.0.1", 0},
       {{"--addr=localhost:8080", "--serve"}, Mode::Serve, "localhost", 8080},
@@ -29,6 +32,8 @@ TEST(CommandLineTest, ModesAndAddresses) {
     EXPECT_EQ(got->mode, c.mode);
     EXPECT_EQ(got->host, c.host);
     EXPECT_EQ(got->port, c.port);
+    EXPECT_EQ(got->width, c.width);
+    EXPECT_EQ(got->height, c.height);
   }
 }
 
@@ -45,6 +50,16 @@ TEST(CommandLineTest, RefusesWhatItCannotUse) {
       {"--serve", "--addr", "127.0.0.1:-1"},
       {"--serve", "--addr", "127.0.0.1:80x"},
       {"--serve", "--addr", "::1:7420"},
+      {"--size"},
+      {"--size", "1600"},
+      {"--size", "1600x"},
+      {"--size", "x1000"},
+      {"--size", "899x1000"},
+      {"--size", "1600x559"},
+      {"--size", "1600x1000x2"},
+      {"--size", "99999x1000"},
+      {"--sizes=1600x1000"},
+      {"--serve", "--size", "1600x1000"},
   };
   for (const auto& args : cases) {
     std::string joined;

@@ -31,7 +31,7 @@ bool devtoolsWanted() {
 
 }  // namespace
 
-int RunWindow(const CommandLine&, const std::function<void(platform::DesktopWindow&)>& opened) {
+int RunWindow(const CommandLine& cl, const std::function<void(platform::DesktopWindow&)>& opened) {
   auto shell = std::make_shared<platform::WindowShell>();
   mailservice::Platform services;
   services.shell = shell;
@@ -70,6 +70,10 @@ int RunWindow(const CommandLine&, const std::function<void(platform::DesktopWind
 
   platform::WindowOptions options;
   options.devtools = devtoolsWanted();
+  if (cl.width > 0) {
+    options.width = cl.width;
+    options.height = cl.height;
+  }
   options.page_policy = std::string(frontend::PagePolicy());
   options.files = [](std::string_view path) -> std::optional<platform::EmbeddedFile> {
     auto file = FindEmbeddedFile(path);
