@@ -350,7 +350,8 @@ int run(const Options& o) {
   }
 
   const Subject bare{"bare", {o.bare}, "document.querySelector('h1') !== null"};
-  const Subject zem{"zem-mail", {o.zem_mail}, "document.querySelector('main [data-tab]') !== null", true};
+  // The inbox's rows, not the layout around them: what a user waits for, and what the peer comparison times.
+  const Subject zem{"zem-mail", {o.zem_mail}, "document.querySelector('main [role=\"row\"]') !== null", true};
   // zem-mail with no account, to its sign-in form: the framework's and the page's start with next to none
   // of the application's screens, the floor under the main layout's figure.
   const Subject floor{"sign-in", {o.zem_mail}, "document.querySelector('form') !== null"};
@@ -423,7 +424,7 @@ int run(const Options& o) {
   double zem_ms = paints(zem_samples);
   std::printf("window: bare WebKitGTK window, trivial page painted: %.0f ms (%s)\n", bare_ms,
               steps(bare_samples).c_str());
-  std::printf("window: zem-mail against the demo server, main layout painted: %.0f ms (%s)\n", zem_ms,
+  std::printf("window: zem-mail against the demo server, inbox rows painted: %.0f ms (%s)\n", zem_ms,
               steps(zem_samples).c_str());
   if (std::string marks = pageMarks(zem_samples); !marks.empty())
     std::printf("window: zem-mail page milestones from starting the program: %s\n", marks.c_str());

@@ -8,7 +8,10 @@ let early: { accountId: string; answer: Promise<FirstPage | null> } | null = nul
 export function prefetchInbox(accountId: string) {
   const answer = (async () => {
     const page = await api.List({ kind: "inbox" }, 0, PAGE_SIZE);
-    return { page, conversations: (await api.Group(page.rows ?? [])) ?? [] };
+    performance.mark("zem:inbox-listed");
+    const conversations = (await api.Group(page.rows ?? [])) ?? [];
+    performance.mark("zem:inbox-grouped");
+    return { page, conversations };
   })();
   // A failed prefetch only means the list asks again itself.
   early = { accountId, answer: answer.catch(() => null) };
