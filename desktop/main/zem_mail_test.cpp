@@ -124,7 +124,7 @@ class Program {
 TEST(ZemMailProgramTest, HelpAndVersion) {
   Program help({"--help"});
   EXPECT_EQ(help.Wait(), 0);
-  EXPECT_THAT(help.RestOfOutput(), HasSubstr("Usage: zem-mail [--serve [--addr HOST:PORT]]"));
+  EXPECT_THAT(help.RestOfOutput(), HasSubstr("Usage: zem-mail [--size WxH | --serve [--addr HOST:PORT]]"));
   Program version({"--version"});
   EXPECT_EQ(version.Wait(), 0);
   EXPECT_EQ(version.RestOfOutput(), std::string("zem-mail ") + zem::build::kVersion + "\n");
