@@ -285,18 +285,28 @@ class SmokeRun {
     gdk_window_get_frame_extents(gtk_widget_get_window(GTK_WIDGET(gtk())), &main);
     if (gdk_rectangle_intersect(&from, &main, nullptr))
       return fail("the file window lies over the main window");
-    int x = from.x + from.width / 2;
-    int y = from.y + from.height / 2;
-    pointer_.MoveTo(x, y);
-    pointer_.Button(true);
-    // Past GTK's drag threshold; each further look moves on a little, as a hand would.
+    auto press = [this] {
+      GdkRectangle at = source_->Frame();
+      GdkPoint middle{at.x + at.width / 2, at.y + at.height / 2};
+      pointer_.MoveTo(middle.x, middle.y);
+      pointer_.Button(true);
+      return middle;
+    };
+    auto held = std::make_shared<GdkPoint>(press());
+    // Past GTK's drag threshold; each further look moves on a little, as a hand would. On a loaded machine
+    // the press can come before the window is where its frame says, so after a while the file is picked up
+    // again.
     auto step = std::make_shared<int>(0);
     until(
         "the drag begin",
-        [this, x, y, step] {
+        [this, held, step, press] {
           if (source_->Begun()) return true;
-          ++*step;
-          pointer_.MoveTo(x + 10 + *step % 5, y + 10);
+          if (++*step % 30 == 0) {
+            pointer_.Button(false);
+            *held = press();
+          } else {
+            pointer_.MoveTo(held->x + 10 + *step % 5, held->y + 10);
+          }
           return false;
         },
         [this] { carry([this] { leave(); }); });
