@@ -82,6 +82,29 @@ describe("Mail tab", () => {
     expect(app().mailView).toEqual({ kind: "inbox" });
   });
 
+  it("one e and the change reports it brings cost the Move and one round of reloads", async () => {
+    let shown = ROWS;
+    const { fake } = await renderTab();
+    fake.ops.List = () => ({ rows: shown, own_count: shown.length, count: shown.length });
+    fake.ops.Move = (ids: unknown) => {
+      shown = shown.filter((r) => !(ids as string[]).includes(r.id));
+      return null;
+    };
+    fake.ops.Discussions = () => [];
+    const before = fake.calls.length;
+    key("e");
+    await waitFor(() => expect(fake.callsOf("Move")).toHaveLength(1));
+    // The server reports a move once for each mailbox it touched.
+    act(() => {
+      fake.emit("mail:changed", "INBOX");
+      fake.emit("mail:changed", "Archive");
+    });
+    await waitFor(() => expect(fake.callsOf("List")).toHaveLength(2));
+    await waitFor(() => expect(fake.callsOf("Discussions").length).toBeGreaterThan(1));
+    const names = fake.calls.slice(before).map((c) => c.name);
+    expect(names.sort()).toEqual(["Discussions", "List", "Meta", "Move"]);
+  });
+
   it("lays the open discussion over the inbox with the list's keys off, once no thread is open", async () => {
     const { app, fake } = await renderTab();
     key("Enter");

@@ -41,6 +41,7 @@ export function AppProvider({ children, firstState }: AppProviderProps) {
     return () => {
       stopEvents();
       stopUndo();
+      handle.store.getState().mailChanges.cancel();
     };
   }, [handle, firstState]);
 

@@ -1,6 +1,7 @@
 import { createStore, type StoreApi } from "zustand/vanilla";
 import { api } from "@/lib/bridge/api";
 import type { AppState, ConversationView, Mailbox, MailLabel, Meta, User } from "@/lib/bridge/types";
+import { ChangeSignal } from "@/lib/change-signal";
 import { errorText, guarded as guardedCall } from "@/lib/errors";
 import { splitLabels } from "./labels";
 import { type NoticeMembers, noticeMembers } from "./notices";
@@ -28,6 +29,8 @@ export interface AppStore extends NoticeMembers {
   plainLabels: MailLabel[];
   mailboxCount: (name: string) => number | undefined;
   changeCount: number;
+  // Lists reload from this themselves; the counter is for views that only need to know that mail changed.
+  mailChanges: ChangeSignal;
   discussionCount: number;
   refreshMeta: () => void;
   refreshState: () => Promise<void>;
@@ -119,6 +122,7 @@ export function createAppStore(): AppStoreHandle {
   let shownMeta: Meta | null = null;
   let shownMembers = metaMembers(null);
   let reactions!: AppReactions;
+  const mailChanges = new ChangeSignal();
 
   // Derived lists keep their identity while their data stay, so their readers are not rendered again.
   const accountMembers = (state: AppState | null): AccountMembers => {
@@ -174,7 +178,7 @@ export function createAppStore(): AppStoreHandle {
 
     reactions = {
       loadState,
-      mailChanged: () => get().reload(),
+      mailChanged: () => mailChanges.report(),
       discussionsChanged: () => set((now) => ({ discussionCount: now.discussionCount + 1 })),
       openFromNotification: (conversation) =>
         set({ tab: "mail", mailView: INBOX_VIEW, mailThread: null, openingFromNotification: conversation }),
@@ -182,17 +186,20 @@ export function createAppStore(): AppStoreHandle {
         set({ tab: "mail", mailView: INBOX_VIEW, mailThread: null, openDiscussion: id }),
     };
 
+    mailChanges.subscribe(() => {
+      set((now) => ({ changeCount: now.changeCount + 1 }));
+      loadMeta();
+    });
+
     return {
       state: null,
       ...accountMembers(null),
       changeCount: 0,
+      mailChanges,
       discussionCount: 0,
       refreshMeta: loadMeta,
       refreshState: () => loadState(),
-      reload: () => {
-        set((now) => ({ changeCount: now.changeCount + 1 }));
-        loadMeta();
-      },
+      reload: () => mailChanges.notify(),
       tab: "mail",
       setTab: (tab) => set({ tab }),
       mailView: INBOX_VIEW,

@@ -1,5 +1,6 @@
 import { api, type Api } from "@/lib/bridge/api";
 import type { ConversationView, ListPage, MessageSummary } from "@/lib/bridge/types";
+import type { ChangeSignal } from "@/lib/change-signal";
 import { errorText } from "@/lib/errors";
 import { FLAGGED, refreshConversations, SEEN, withFlag } from "./flags";
 import { targetIDs } from "./target-ids";
@@ -46,7 +47,6 @@ export class ConversationList {
   generation = 0;
   state: ConversationListState = EMPTY;
   private regroups = 0;
-  // Whether the shown conversations are the grouping of `rows`; only then can a page be grouped on its own.
   private early: Promise<FirstPage | null> | null = null;
   private readonly listeners = new Set<() => void>();
 
@@ -76,10 +76,34 @@ export class ConversationList {
     return this.load(false);
   }
 
-  // A conversation whose record is unchanged keeps its object, so a new page or a reload renders again only
-  // the rows that changed.
+  // Reloads the first page on every change the signal reports, until the returned function is called.
+  followChanges(changes: ChangeSignal): () => void {
+    return changes.subscribe(() => void this.reload());
+  }
+
+  // The conversations of all rows. Group is sent only the rows of conversations that changed or arrived: a
+  // shown conversation whose messages all came back as they were keeps its object, so a new page or a reload
+  // renders again only the rows that changed.
   async group(): Promise<ConversationView[]> {
-    return keepUnchanged(this.state.conversations, (await this.calls.Group(this.rows)) ?? []);
+    const rows = firstOfEach(this.rows);
+    const kept = new Map<string, ConversationView>();
+    for (const c of this.state.conversations) {
+      if (c.messages.every((m) => sameRecord(rows.get(m.id)?.row, m))) kept.set(c.id, c);
+    }
+    for (let round = 1; ; round++) {
+      const taken = new Set([...kept.values()].flatMap((c) => c.messages.map((m) => m.id)));
+      const rest = [...rows.values()].filter((r) => !taken.has(r.row.id)).map((r) => r.row);
+      const fresh = rest.length > 0 ? ((await this.calls.Group(rest)) ?? []) : [];
+      const joined = fresh.filter((c) => kept.has(c.id));
+      // A message that arrived into a conversation shown as it was: that conversation is grouped again whole.
+      if (joined.length > 0 && round === 1) {
+        for (const c of joined) kept.delete(c.id);
+        continue;
+      }
+      const grouped = keepUnchanged(this.state.conversations, fresh);
+      const ids = new Set(grouped.map((c) => c.id));
+      return newestFirst([...[...kept.values()].filter((c) => !ids.has(c.id)), ...grouped], rows);
+    }
   }
 
   // A load that starts meanwhile groups again itself, and a later regroup supersedes this one.
@@ -263,10 +287,54 @@ export class ConversationList {
   }
 }
 
+interface Placed {
+  row: MessageSummary;
+  at: number;
+}
+
+// Each message once, where it was first listed, as Group counts it.
+function firstOfEach(rows: readonly MessageSummary[]): Map<string, Placed> {
+  const placed = new Map<string, Placed>();
+  rows.forEach((row, at) => {
+    if (!placed.has(row.id)) placed.set(row.id, { row, at });
+  });
+  return placed;
+}
+
+// Records are compared often and mostly with the same objects; each object is written out once.
+const written = new WeakMap<object, string>();
+function text(record: object): string {
+  let t = written.get(record);
+  if (t === undefined) {
+    t = JSON.stringify(record);
+    written.set(record, t);
+  }
+  return t;
+}
+
+function sameRecord(a: MessageSummary | undefined, b: MessageSummary): boolean {
+  return a !== undefined && (a === b || text(a) === text(b));
+}
+
+// Group's order over conversations grouped apart: newest first, undated last, and in order of first listing
+// where the dates agree.
+function newestFirst(conversations: ConversationView[], rows: ReadonlyMap<string, Placed>): ConversationView[] {
+  const placed = conversations.map((c) => {
+    const time = c.date ? Date.parse(c.date) : NaN;
+    return {
+      c,
+      time: Number.isNaN(time) ? -Infinity : time,
+      at: Math.min(...c.messages.map((m) => rows.get(m.id)?.at ?? Infinity)),
+    };
+  });
+  placed.sort((a, b) => (a.time === b.time ? a.at - b.at : b.time - a.time));
+  return placed.map((p) => p.c);
+}
+
 function keepUnchanged(before: readonly ConversationView[], after: ConversationView[]): ConversationView[] {
   const shown = new Map(before.map((c) => [c.id, c]));
   return after.map((c) => {
     const old = shown.get(c.id);
-    return old && JSON.stringify(old) === JSON.stringify(c) ? old : c;
+    return old && text(old) === text(c) ? old : c;
   });
 }
