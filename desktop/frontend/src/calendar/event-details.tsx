@@ -6,14 +6,14 @@ import { PersonAvatar } from "@/components/person-avatar";
 import { Button } from "@/components/ui/button";
 import { Dialog, DialogContent, DialogFooter, DialogTitle } from "@/components/ui/dialog";
 import { Tooltip } from "@/components/ui/tooltip";
-import { api } from "@/lib/bridge/api";
 import type { CalendarEvent } from "@/lib/bridge/generated";
 import { isMeetingLink } from "@/lib/calendar/meeting";
 import { rsvpText } from "@/lib/calendar/rsvp";
 import { resolveColor } from "@/lib/colors";
 import { formatTimeOfDay } from "@/lib/format";
 import { LinkedText } from "@/mail/reader/linked-text";
-import { useApp } from "@/shell/app-context";
+import { useApp } from "@/state/app-context";
+import { deleteEvent, openMeeting, useFullEvent } from "./event-calls";
 import { eventTitle } from "./event-chip";
 import { MeetingMark } from "./meeting-mark";
 
@@ -46,23 +46,10 @@ export interface EventDetailsProps {
 
 export function EventDetails({ listed, onClose, onEdit, onDeleted }: EventDetailsProps) {
   const guarded = useApp((app) => app.guarded);
-  const [full, setFull] = useState<CalendarEvent | null>(null);
+  // A failure keeps the listed event; only editing waits for the full one.
+  const full = useFullEvent(listed.id);
   const [asking, setAsking] = useState(false);
   const event = full ?? listed;
-
-  useEffect(() => {
-    let current = true;
-    // A failure keeps the listed event; only editing waits for the full one.
-    api.Event(listed.id).then(
-      (answer) => {
-        if (current && answer) setFull(answer);
-      },
-      () => {},
-    );
-    return () => {
-      current = false;
-    };
-  }, [listed.id]);
 
   // On the window rather than the dialog: the key works wherever the focus sits while the details are open.
   useEffect(() => {
@@ -77,7 +64,7 @@ export function EventDetails({ listed, onClose, onEdit, onDeleted }: EventDetail
   }, [full, asking, onEdit]);
 
   const remove = async () => {
-    await guarded(() => api.DeleteEvent(listed.id));
+    await guarded(() => deleteEvent(listed.id));
     onDeleted();
     onClose();
   };
@@ -105,7 +92,7 @@ export function EventDetails({ listed, onClose, onEdit, onDeleted }: EventDetail
               <Button
                 variant="outline"
                 className="self-start"
-                onClick={() => void guarded(() => api.OpenURL(location.trim()))}
+                onClick={() => void guarded(() => openMeeting(location.trim()))}
               >
                 <MeetingMark size={18} />
                 Join Vask meeting

@@ -8,7 +8,6 @@ import { inputClass } from "@/components/ui/field-classes";
 import { Menu, MenuContent, MenuItem, MenuTrigger } from "@/components/ui/menu";
 import { Switch } from "@/components/ui/switch";
 import { RecipientField } from "@/compose/recipient-field";
-import { api } from "@/lib/bridge/api";
 import type { CalendarEvent } from "@/lib/bridge/generated";
 import {
   canSave,
@@ -24,7 +23,8 @@ import { isMeetingLink } from "@/lib/calendar/meeting";
 import { COLORS } from "@/lib/colors";
 import { errorText } from "@/lib/errors";
 import { cn } from "@/lib/utils";
-import { useApp } from "@/shell/app-context";
+import { useApp } from "@/state/app-context";
+import { newMeetingLink, saveEvent } from "./event-calls";
 import { MeetingMark } from "./meeting-mark";
 
 export type Editing = { kind: "new"; day: Date } | { kind: "existing"; event: CalendarEvent };
@@ -56,10 +56,7 @@ export function EventEditor({ editing, onClose, onSaved }: EventEditorProps) {
     setSaving(true);
     setError("");
     try {
-      const notice =
-        editing.kind === "existing"
-          ? await api.UpdateEvent(editing.event.id, record)
-          : (await api.CreateEvent(record), "");
+      const notice = await saveEvent(editing.kind === "existing" ? editing.event.id : null, record);
       onClose();
       onSaved();
       if (notice) show(notice);
@@ -71,7 +68,7 @@ export function EventEditor({ editing, onClose, onSaved }: EventEditorProps) {
 
   const addCall = async () => {
     try {
-      set({ location: await api.NewVaskLink() });
+      set({ location: await newMeetingLink() });
     } catch (err) {
       setError(errorText(err));
     }

@@ -3,6 +3,7 @@
 import { CalendarClock, Clock, Paperclip, Plus, Send, X } from "lucide-react";
 import { useState } from "react";
 import { TimePickerDialog } from "@/components/time-picker-dialog";
+import { useTimePresets } from "@/hooks/use-time-presets";
 import { Button } from "@/components/ui/button";
 import { KeyHint } from "@/components/ui/key-hint";
 import { Menu, MenuContent, MenuItem, MenuSeparator, MenuTrigger } from "@/components/ui/menu";
@@ -65,6 +66,7 @@ type Picking = "remind" | "sendLater" | null;
 
 export function OptionsMenu({ composer }: { composer: Composer }) {
   const [picking, setPicking] = useState<Picking>(null);
+  const presets = useTimePresets(picking !== null);
   const { ctx, update, attach } = composer;
   return (
     <>
@@ -99,6 +101,7 @@ export function OptionsMenu({ composer }: { composer: Composer }) {
           update(picking === "remind" ? { remindAt: time } : { sendAt: time });
           setPicking(null);
         }}
+        presets={presets}
       />
     </>
   );

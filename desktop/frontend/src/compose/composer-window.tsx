@@ -8,7 +8,7 @@ import { Button } from "@/components/ui/button";
 import { Dialog, DialogContent, DialogDescription, DialogFooter, DialogTitle } from "@/components/ui/dialog";
 import { IconButton } from "@/components/ui/icon-button";
 import type { ComposeContext } from "@/lib/compose/types";
-import { useApp } from "@/shell/app-context";
+import { useApp } from "@/state/app-context";
 import { ComposeFooter } from "./compose-footer";
 import { GrowingTextarea } from "./growing-textarea";
 import { QuotedText } from "./quoted-text";

@@ -3,21 +3,18 @@
 import type { LucideIcon } from "lucide-react";
 import { useEffect, useId, useRef, useState } from "react";
 import { PersonAvatar } from "@/components/person-avatar";
-import { api } from "@/lib/bridge/api";
-import type { Address, Contact } from "@/lib/bridge/types";
+import type { Address } from "@/lib/bridge/types";
 import {
   addAddress,
   committedAddress,
   finishedAddress,
-  freshSuggestions,
   removeAddress,
   suggestionQuery,
 } from "@/lib/compose/recipients";
+import { useContactSuggestions } from "./use-contact-suggestions";
 import { cn } from "@/lib/utils";
 
-export const SUGGEST_DELAY_MS = 150;
-const SUGGESTION_LIMIT = 6;
-const NONE: Contact[] = [];
+export { SUGGEST_DELAY_MS } from "./use-contact-suggestions";
 
 export interface RecipientFieldProps {
   label: string;
@@ -39,40 +36,21 @@ export function RecipientField({
   className,
 }: RecipientFieldProps) {
   const [text, setText] = useState("");
-  const [answer, setAnswer] = useState<Contact[]>([]);
   const [highlight, setHighlight] = useState(0);
   const [focused, setFocused] = useState(false);
   const input = useRef<HTMLInputElement>(null);
-  const asked = useRef(0);
   const listId = useId();
   const query = suggestionQuery(text);
-  const suggestions = query === "" ? NONE : answer;
+  const { suggestions, clear } = useContactSuggestions(query, value, () => setHighlight(0));
 
   useEffect(() => {
     if (autoFocus) input.current?.focus();
   }, [autoFocus]);
 
-  useEffect(() => {
-    const seq = ++asked.current;
-    if (query === "") return;
-    const timer = window.setTimeout(() => {
-      api.Contacts(query, SUGGESTION_LIMIT).then(
-        (contacts) => {
-          // Typing on while the call ran makes this answer outdated.
-          if (seq !== asked.current) return;
-          setAnswer(freshSuggestions(contacts, value));
-          setHighlight(0);
-        },
-        () => seq === asked.current && setAnswer(NONE),
-      );
-    }, SUGGEST_DELAY_MS);
-    return () => window.clearTimeout(timer);
-  }, [query, value]);
-
   const add = (address: Address) => {
     onChange(addAddress(value, address));
     setText("");
-    setAnswer(NONE);
+    clear();
   };
 
   const commit = (): boolean => {

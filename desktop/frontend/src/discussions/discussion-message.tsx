@@ -4,12 +4,11 @@ import { FileText } from "lucide-react";
 import { PersonAvatar } from "@/components/person-avatar";
 import { Spinner } from "@/components/ui/spinner";
 import { readAddress } from "@/lib/address";
-import { api } from "@/lib/bridge/api";
-import { saveDiscussionAttachment } from "@/lib/bridge/files";
+import { openDiscussionAttachment, saveDiscussionAttachment } from "@/lib/bridge/files";
 import type { Attachment, DiscussionMessage, Message } from "@/lib/bridge/types";
 import { formatFullDate, formatListDate, formatSize } from "@/lib/format";
 import { BodyView } from "@/mail/reader/body-view";
-import { useApp } from "@/shell/app-context";
+import { useApp } from "@/state/app-context";
 
 export interface DiscussionMessageEntryProps {
   discussionId: string;
@@ -95,7 +94,7 @@ function AttachmentLine({
       <FileText aria-hidden className="size-4 shrink-0 text-muted-text" />
       <button
         type="button"
-        onClick={() => void guarded(() => api.OpenDiscussionAttachment(discussionId, messageId, index, filename))}
+        onClick={() => void guarded(() => openDiscussionAttachment(discussionId, messageId, index, filename))}
         className="truncate font-medium hover:underline"
       >
         {filename}

@@ -1,42 +1,17 @@
 "use client";
 
 import { Check, MessageSquare } from "lucide-react";
-import { useEffect, useState } from "react";
 import { IconButton } from "@/components/ui/icon-button";
-import { api } from "@/lib/bridge/api";
-import type { DiscussionSummary } from "@/lib/bridge/types";
 import { stripName } from "@/lib/discussions/strip";
 import { formatListDate } from "@/lib/format";
 import { cn } from "@/lib/utils";
-import { useApp } from "@/shell/app-context";
+import { useApp } from "@/state/app-context";
+import { useStripEntries } from "./use-strip-entries";
 
 // The discussions that want attention, above the inbox's rows.
 export function DiscussionsStrip() {
-  const account = useApp((app) => app.state?.current?.id ?? "");
-  const discussionCount = useApp((app) => app.discussionCount);
-  const changeCount = useApp((app) => app.changeCount);
-  const guarded = useApp((app) => app.guarded);
   const setOpenDiscussion = useApp((app) => app.setOpenDiscussion);
-  const [entries, setEntries] = useState<DiscussionSummary[]>([]);
-
-  useEffect(() => {
-    let live = true;
-    api.Discussions().then(
-      (list) => live && setEntries(list ?? []),
-      () => live && setEntries([]),
-    );
-    return () => {
-      live = false;
-    };
-  }, [account, discussionCount, changeCount]);
-
-  const done = async (id: string) => {
-    const answer = await guarded(async () => {
-      await api.DiscussionDone(id, true);
-      return true;
-    });
-    if (answer) setEntries((now) => now.filter((e) => e.id !== id));
-  };
+  const { entries, done } = useStripEntries();
 
   if (entries.length === 0) return null;
   return (

@@ -5,13 +5,13 @@ import { useRef, useState } from "react";
 import { Button } from "@/components/ui/button";
 import { Dialog, DialogContent, DialogTitle } from "@/components/ui/dialog";
 import { inputClass } from "@/components/ui/field-classes";
-import { api } from "@/lib/bridge/api";
 import type { MailLabel } from "@/lib/bridge/types";
 import { resolveColor } from "@/lib/colors";
 import { errorText } from "@/lib/errors";
-import { labelChanges, labelEntries, labelsChanged, toggleLabel } from "@/lib/mail/labels-choice";
+import { applyLabelChoice } from "@/lib/mail/apply-labels";
+import { labelEntries, labelsChanged, toggleLabel } from "@/lib/mail/labels-choice";
 import { cn } from "@/lib/utils";
-import { useApp } from "@/shell/app-context";
+import { useApp } from "@/state/app-context";
 
 export interface LabelsDialogProps {
   open: boolean;
@@ -60,9 +60,8 @@ function LabelsBody({
   const save = async () => {
     if (!canSave) return;
     setSaving(true);
-    const { add, remove } = labelChanges(start, choice);
     try {
-      await api.ApplyLabels(messageIds, add, remove);
+      await applyLabelChoice(messageIds, start, choice);
     } catch (err) {
       show(errorText(err));
       setSaving(false);

@@ -3,7 +3,7 @@
 import { tabStrip } from "@/lib/mail/list-view";
 import { type MailView, viewKey, viewTitle } from "@/lib/mail/view";
 import { cn } from "@/lib/utils";
-import { useApp } from "@/shell/app-context";
+import { useApp } from "@/state/app-context";
 
 // The inbox and its splits share one strip of tabs; other views show their title.
 export function MailHeader({ view, tabs }: { view: MailView; tabs: boolean }) {

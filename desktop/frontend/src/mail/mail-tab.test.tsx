@@ -5,14 +5,14 @@ import { ConversationList } from "@/lib/mail/conversation-list";
 import { conversation, groupBySubject, row } from "@/lib/mail/testing";
 import type { ReaderProps } from "@/mail/reader/reader";
 import { MailTab } from "./mail-tab";
-import { renderInApp } from "./test-app";
+import { renderInApp } from "@/test/app";
 
 // The reader is its own piece; here it only has to show which thread it got and offer the way back.
 vi.mock("@/mail/reader/reader", () => ({
   Reader: ({ thread, onClose }: ReaderProps) => (
     <section aria-label="Reader">
       <p>{thread.conversation.id}</p>
-      <p>{thread.list.source.kind}</p>
+      <p>{thread.list.view.kind}</p>
       <button type="button" onClick={onClose}>
         Back
       </button>
@@ -69,7 +69,7 @@ describe("Mail tab", () => {
   it("shows only threads of its own list, and a notification's conversation over the inbox", async () => {
     const { app, fake } = await renderTab();
     const other = new ConversationList({ kind: "search", query: "x" });
-    act(() => app().setMailThread({ conversation: conversation("z", [row("z")]), list: other, source: other.source }));
+    act(() => app().setMailThread({ conversation: conversation("z", [row("z")]), list: other, view: other.view }));
     expect(screen.queryByRole("region", { name: "Reader" })).toBeNull();
     expect(screen.getByRole("grid", { name: "Conversations" })).toBeVisible();
 

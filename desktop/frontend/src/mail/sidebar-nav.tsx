@@ -7,7 +7,7 @@ import { useCommands } from "@/lib/commands";
 import { goToCommands, type NavEntry, type NavIcon, navigation } from "@/lib/mail/navigation";
 import { viewKey, viewTitle } from "@/lib/mail/view";
 import { cn } from "@/lib/utils";
-import { useApp } from "@/shell/app-context";
+import { useApp } from "@/state/app-context";
 
 const ICONS: Record<NavIcon, LucideIcon> = {
   inbox: Inbox,

@@ -9,7 +9,7 @@ import { type Command, readCommands } from "@/lib/commands";
 import { formatListDate } from "@/lib/format";
 import { itemKey, type PaletteItem, paletteItems, stepHighlight } from "@/lib/palette/items";
 import { cn } from "@/lib/utils";
-import { useApp, useAppStore } from "@/shell/app-context";
+import { useApp, useAppStore } from "@/state/app-context";
 import { useMailResults } from "./use-mail-results";
 
 export function Palette() {

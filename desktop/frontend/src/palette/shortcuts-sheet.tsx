@@ -3,7 +3,7 @@
 import { Dialog, DialogContent, DialogTitle } from "@/components/ui/dialog";
 import { KeyHint } from "@/components/ui/key-hint";
 import { SHORTCUT_SHEET } from "@/lib/palette/shortcut-sheet";
-import { useApp } from "@/shell/app-context";
+import { useApp } from "@/state/app-context";
 
 export function ShortcutsSheet() {
   const open = useApp((app) => app.showingShortcuts);

@@ -5,11 +5,11 @@ import { useState } from "react";
 import { PersonAvatar } from "@/components/person-avatar";
 import { Button } from "@/components/ui/button";
 import { Dialog, DialogContent, DialogDescription, DialogFooter, DialogTitle } from "@/components/ui/dialog";
-import { api } from "@/lib/bridge/api";
 import type { Account } from "@/lib/bridge/types";
 import { hostOf, WEBMAIL_URL } from "@/lib/settings";
 import { accountName } from "./account-menu";
-import { useApp } from "./app-context";
+import { useApp } from "@/state/app-context";
+import { signOut } from "./account-calls";
 
 export function AccountsDialog() {
   const accounts = useApp((app) => app.state?.accounts) ?? [];
@@ -21,7 +21,7 @@ export function AccountsDialog() {
 
   const signOut = (account: Account) => {
     setLeaving(null);
-    void guarded(() => api.SignOut(account.id));
+    void guarded(() => signOut(account.id));
   };
 
   return (

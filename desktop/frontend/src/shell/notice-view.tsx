@@ -2,7 +2,7 @@
 
 import { keyHint } from "@/lib/keys";
 import { cn } from "@/lib/utils";
-import { useApp } from "./app-context";
+import { useApp } from "@/state/app-context";
 
 export function NoticeView() {
   const toast = useApp((app) => app.toast);

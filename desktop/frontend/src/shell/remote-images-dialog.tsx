@@ -7,7 +7,7 @@ import { IconButton } from "@/components/ui/icon-button";
 import { Switch } from "@/components/ui/switch";
 import { errorText } from "@/lib/errors";
 import { askBeforeRemoteImages, stopShowingImagesFrom, useRemoteImageSettings } from "@/lib/mail/remote-images";
-import { useApp } from "./app-context";
+import { useApp } from "@/state/app-context";
 
 export const ASK_TEXT = "Ask before showing remote images";
 

@@ -7,8 +7,8 @@ import { Tooltip } from "@/components/ui/tooltip";
 import { cn } from "@/lib/utils";
 import { SidebarNav } from "@/mail/sidebar-nav";
 import { AccountMenu } from "./account-menu";
-import { useApp } from "./app-context";
-import type { Tab } from "./types";
+import { useApp } from "@/state/app-context";
+import type { Tab } from "@/state/types";
 
 const TABS: { tab: Tab; label: string; hint: string }[] = [
   { tab: "mail", label: "Mail", hint: "mod+1" },

@@ -5,11 +5,11 @@ import { type ComponentProps, type FormEvent, forwardRef, useEffect, useId, useR
 import { Button } from "@/components/ui/button";
 import { inputClass, labelClass } from "@/components/ui/field-classes";
 import { Spinner } from "@/components/ui/spinner";
-import { api } from "@/lib/bridge/api";
 import { errorText } from "@/lib/errors";
 import { DEFAULT_SERVER_URL } from "@/lib/settings";
 import { cn } from "@/lib/utils";
-import { useApp } from "./app-context";
+import { useApp } from "@/state/app-context";
+import { signIn, verifyCode } from "./account-calls";
 import { loadMainLayout } from "./load-main-layout";
 
 export function isFirstStepComplete(user: string, password: string) {
@@ -79,13 +79,13 @@ export function SignInScreen() {
     setBusy(true);
     try {
       if (challenge === null) {
-        const answer = await api.SignIn(server, user, password);
+        const answer = await signIn(server, user, password);
         if (answer) {
           setCode("");
           setChallenge(answer);
         }
       } else {
-        await api.VerifyCode(server, challenge, code);
+        await verifyCode(server, challenge, code);
       }
     } catch (err) {
       setError(errorText(err));

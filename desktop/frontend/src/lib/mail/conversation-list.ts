@@ -3,7 +3,7 @@ import type { ConversationView, ListPage, MessageSummary } from "@/lib/bridge/ty
 import type { ChangeSignal } from "@/lib/change-signal";
 import { errorText } from "@/lib/errors";
 import { FLAGGED, refreshConversations, SEEN, withFlag } from "./flags";
-import { targetIDs } from "./target-ids";
+import { targetIds } from "./target-ids";
 import { ARCHIVE, INBOX, type ListedView, listSource, TRASH, viewMailbox } from "./view";
 
 export const PAGE_SIZE = 50;
@@ -51,7 +51,7 @@ export class ConversationList {
   private readonly listeners = new Set<() => void>();
 
   constructor(
-    readonly source: ListedView,
+    readonly view: ListedView,
     private readonly calls: ListCalls = api,
   ) {}
 
@@ -122,8 +122,8 @@ export class ConversationList {
     this.update({ error: "" });
   }
 
-  targetIDs(conversation: ConversationView): string[] {
-    return targetIDs(this.source, conversation);
+  targetIds(conversation: ConversationView): string[] {
+    return targetIds(this.view, conversation);
   }
 
   removeLocally(conversation: ConversationView): () => Promise<void> {
@@ -140,7 +140,7 @@ export class ConversationList {
   }
 
   async move(conversation: ConversationView, target: string, undoMailbox: string): Promise<Undo | undefined> {
-    const ids = this.targetIDs(conversation);
+    const ids = this.targetIds(conversation);
     if (ids.length === 0) return undefined;
     const restore = this.removeLocally(conversation);
     try {
@@ -162,19 +162,19 @@ export class ConversationList {
   }
 
   markDone(conversation: ConversationView): Promise<Undo | undefined> {
-    return this.move(conversation, ARCHIVE, viewMailbox(this.source) || INBOX);
+    return this.move(conversation, ARCHIVE, viewMailbox(this.view) || INBOX);
   }
 
   trash(conversation: ConversationView): Promise<Undo | undefined> {
-    return this.move(conversation, TRASH, viewMailbox(this.source) || INBOX);
+    return this.move(conversation, TRASH, viewMailbox(this.view) || INBOX);
   }
 
   moveToInbox(conversation: ConversationView): Promise<Undo | undefined> {
-    return this.move(conversation, INBOX, viewMailbox(this.source) || ARCHIVE);
+    return this.move(conversation, INBOX, viewMailbox(this.view) || ARCHIVE);
   }
 
   async remind(conversation: ConversationView, time: Date | string): Promise<boolean> {
-    const ids = this.targetIDs(conversation);
+    const ids = this.targetIds(conversation);
     if (ids.length === 0) return false;
     const restore = this.removeLocally(conversation);
     try {
@@ -214,7 +214,7 @@ export class ConversationList {
 
   async markAllDone(): Promise<number> {
     const conversations = this.state.conversations;
-    const ids = conversations.flatMap((c) => this.targetIDs(c));
+    const ids = conversations.flatMap((c) => this.targetIds(c));
     if (ids.length === 0) return 0;
     this.rows = [];
     this.update({ conversations: [] });
@@ -228,9 +228,9 @@ export class ConversationList {
     return conversations.length;
   }
 
-  neighbour(conversationID: string, step: 1 | -1): ConversationView | undefined {
+  neighbour(conversationId: string, step: 1 | -1): ConversationView | undefined {
     const list = this.state.conversations;
-    const at = list.findIndex((c) => c.id === conversationID);
+    const at = list.findIndex((c) => c.id === conversationId);
     return at < 0 ? undefined : list[at + step];
   }
 
@@ -243,7 +243,7 @@ export class ConversationList {
     try {
       const prefetched = early && (await early);
       if (generation !== this.generation) return;
-      const page = prefetched?.page ?? (await this.calls.List(listSource(this.source), start, PAGE_SIZE));
+      const page = prefetched?.page ?? (await this.calls.List(listSource(this.view), start, PAGE_SIZE));
       if (generation !== this.generation) return;
       const rows = page.rows ?? [];
       this.rows = first ? rows : [...this.rows, ...rows];

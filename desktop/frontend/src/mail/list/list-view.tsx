@@ -6,6 +6,7 @@ import { EmptyState } from "@/components/empty-state";
 import { LoadingRows } from "@/components/loading-rows";
 import { IconButton } from "@/components/ui/icon-button";
 import { useShortcuts } from "@/hooks/use-shortcuts";
+import { useTimePresets } from "@/hooks/use-time-presets";
 import type { ConversationView } from "@/lib/bridge/types";
 import { useCommands } from "@/lib/commands";
 import type { ConversationList } from "@/lib/mail/conversation-list";
@@ -48,6 +49,8 @@ export function ListView({ list, view, header, banner, onOpen, active, openedId 
   const inboxLike = isInboxLike(view);
   const actions = useListActions(list, setSelected);
   const { dialog, setDialog } = actions;
+  const reminding = dialog?.kind === "remind";
+  const presets = useTimePresets(reminding);
 
   const open = useCallback(
     (c: ConversationView) => {
@@ -124,7 +127,7 @@ export function ListView({ list, view, header, banner, onOpen, active, openedId 
         <EmptyState icon={EMPTY_ICONS[empty.icon]} title={empty.title} message={empty.text} />
       ) : (
         <VirtualRows
-          label={list.source.kind === "search" ? "Conversations found" : "Conversations"}
+          label={list.view.kind === "search" ? "Conversations found" : "Conversations"}
           conversations={conversations}
           current={current?.id}
           active={active}
@@ -136,9 +139,10 @@ export function ListView({ list, view, header, banner, onOpen, active, openedId 
       )}
       <TimePickerDialog
         title="Remind me"
-        open={dialog?.kind === "remind"}
+        open={reminding}
         onOpenChange={(next) => !next && setDialog(null)}
         onPick={(time) => dialog?.kind === "remind" && actions.remindAt(dialog.conversation, time)}
+        presets={presets}
       />
       <LabelsDialog
         open={dialog?.kind === "label"}

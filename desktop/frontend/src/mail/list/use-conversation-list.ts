@@ -2,7 +2,7 @@ import { useEffect, useMemo, useSyncExternalStore } from "react";
 import { ConversationList, type ConversationListState } from "@/lib/mail/conversation-list";
 import { takeEarlyInbox } from "@/lib/mail/early-inbox";
 import { type ListedView, viewKey } from "@/lib/mail/view";
-import { useAppStore } from "@/shell/app-context";
+import { useAppStore } from "@/state/app-context";
 
 // One list per view and account: another view or account starts afresh, while re-renders keep the rows.
 export function useConversationList(view: ListedView, accountId: string | undefined): ConversationList {

@@ -4,12 +4,11 @@ import { Download, FileText } from "lucide-react";
 import { useState } from "react";
 import { Spinner } from "@/components/ui/spinner";
 import { Tooltip } from "@/components/ui/tooltip";
-import { api } from "@/lib/bridge/api";
-import { saveAttachment } from "@/lib/bridge/files";
+import { openAttachment, saveAttachment } from "@/lib/bridge/files";
 import type { Attachment } from "@/lib/bridge/types";
 import { errorText } from "@/lib/errors";
 import { formatSize } from "@/lib/format";
-import { useApp } from "@/shell/app-context";
+import { useApp } from "@/state/app-context";
 
 export interface AttachmentCardProps {
   mailbox: string;
@@ -25,7 +24,7 @@ export function AttachmentCard({ mailbox, messageId, attachment }: AttachmentCar
   const open = async () => {
     setOpening(true);
     try {
-      await api.OpenAttachment(mailbox, messageId, index, filename);
+      await openAttachment(mailbox, messageId, index, filename);
     } catch (err) {
       show(errorText(err));
     } finally {

@@ -10,7 +10,7 @@ import type { MessageBody } from "@/lib/mail/thread-store";
 import { LinkedText } from "./linked-text";
 import { MailFrame } from "./mail-frame";
 import { RemoteImagesBar } from "./remote-images-bar";
-import { useApp } from "@/shell/app-context";
+import { useApp } from "@/state/app-context";
 
 // One message's body, the same for the reader and the discussions: the HTML when there is any, else the text.
 export function BodyView({ body }: { body: MessageBody }) {

@@ -5,16 +5,16 @@ import { useEffect, useSyncExternalStore } from "react";
 import { PersonAvatar } from "@/components/person-avatar";
 import { Button } from "@/components/ui/button";
 import { Tooltip } from "@/components/ui/tooltip";
-import { api } from "@/lib/bridge/api";
 import type { Address, ConversationView, Person } from "@/lib/bridge/types";
 import { errorText } from "@/lib/errors";
 import { formatListDate } from "@/lib/format";
-import { linkLabel, linkMark, otherRecent, personName, recentSummary, telURL, titleLine } from "@/lib/mail/person";
+import { conversationOf } from "@/lib/mail/conversation-of";
+import { linkLabel, linkMark, otherRecent, personName, recentSummary, telUrl, titleLine } from "@/lib/mail/person";
 import { cachedPerson, ensurePerson, peopleVersion, subscribePeople } from "@/lib/person-cache";
-import { useApp } from "@/shell/app-context";
-import { emptyDraft } from "@/shell/types";
+import { useApp } from "@/state/app-context";
+import { emptyDraft } from "@/state/types";
 import { LinkMarkIcon } from "./link-marks";
-import { openURL } from "./open-url";
+import { openUrl } from "./open-url";
 
 export interface PersonCardProps {
   address: Address;
@@ -37,7 +37,7 @@ export function PersonCard({ address, subject, onOpen }: PersonCardProps) {
 
   const openRecent = async (summary: ReturnType<typeof recentSummary>) => {
     try {
-      const [first] = (await api.Group([summary])) ?? [];
+      const first = await conversationOf(summary);
       if (first) onOpen(first);
     } catch (err) {
       show(errorText(err));
@@ -100,7 +100,7 @@ function Details({ person, show }: { person: Person; show: Show }) {
         <button
           key={phone}
           type="button"
-          onClick={() => openURL(telURL(phone), show)}
+          onClick={() => openUrl(telUrl(phone), show)}
           className="flex items-center gap-2 rounded-md text-left outline-none hover:underline focus-visible:ring-2 focus-visible:ring-ring/50"
         >
           <Phone aria-hidden className="size-4 shrink-0 text-muted-text" />
@@ -117,7 +117,7 @@ function Details({ person, show }: { person: Person; show: Show }) {
                 <button
                   type="button"
                   aria-label={label}
-                  onClick={() => openURL(link.url, show)}
+                  onClick={() => openUrl(link.url, show)}
                   className="inline-flex size-8 items-center justify-center rounded-md text-muted-foreground outline-none hover:bg-accent focus-visible:ring-2 focus-visible:ring-ring/50"
                 >
                   <LinkMarkIcon mark={linkMark(link.kind)} />
@@ -179,7 +179,7 @@ function Company({ person, show }: { person: Person; show: Show }) {
         {url ? (
           <button
             type="button"
-            onClick={() => openURL(url, show)}
+            onClick={() => openUrl(url, show)}
             className="font-medium outline-none hover:underline focus-visible:ring-2 focus-visible:ring-ring/50"
           >
             {title}

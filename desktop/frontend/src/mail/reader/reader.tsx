@@ -7,6 +7,7 @@ import { InlineReply } from "@/compose/inline-reply";
 import { TimePickerDialog } from "@/components/time-picker-dialog";
 import { useLatest } from "@/hooks/use-latest";
 import { useShortcuts } from "@/hooks/use-shortcuts";
+import { useTimePresets } from "@/hooks/use-time-presets";
 import type { ConversationView, ReplyMode } from "@/lib/bridge/types";
 import { useCommands } from "@/lib/commands";
 import { errorText } from "@/lib/errors";
@@ -14,14 +15,14 @@ import { expandedContext } from "@/lib/compose/context";
 import { READER_ACTIONS, type ReaderAction, readerCommands, readerShortcuts } from "@/lib/mail/conversation-commands";
 import { offersMoveToInbox } from "@/lib/mail/reader-actions";
 import { counterpart, replyAllDefault } from "@/lib/mail/senders";
-import { allIDs } from "@/lib/mail/target-ids";
+import { allIds } from "@/lib/mail/target-ids";
 import { canStartDiscussion, isStarredThread, threadLabels } from "@/lib/mail/thread";
 import { alwaysShowImagesFrom, showImagesOnce, useRemoteImages } from "@/lib/mail/remote-images";
 import { latestBodyArrived } from "@/lib/mail/thread-store";
 import { isInboxLike } from "@/lib/mail/view";
 import { LabelsDialog } from "@/mail/deferred-dialogs";
-import { useApp } from "@/shell/app-context";
-import type { ComposeContext, OpenThread } from "@/shell/types";
+import { useApp } from "@/state/app-context";
+import type { ComposeContext, OpenThread } from "@/state/types";
 import { DiscussionPanel } from "./discussion-panel";
 import { MessageEntry } from "./message-entry";
 import { PersonCard } from "./person-card";
@@ -48,7 +49,7 @@ export function Reader(props: ReaderProps) {
 }
 
 function ConversationReader({ thread, onClose, onOpen }: ReaderProps) {
-  const { conversation, list, source } = thread;
+  const { conversation, list, view } = thread;
   const me = useApp((app) => app.me);
   const show = useApp((app) => app.show);
   const compose = useApp((app) => app.compose);
@@ -56,6 +57,7 @@ function ConversationReader({ thread, onClose, onOpen }: ReaderProps) {
   useListState(list);
   const [reply, setReply] = useState<ComposeContext | null>(null);
   const [reminding, setReminding] = useState(false);
+  const presets = useTimePresets(reminding);
   const [labelling, setLabelling] = useState(false);
   const actions = useReaderActions({ thread, store, onClose, onOpen, onReply: setReply });
   const latestActions = useLatest(actions);
@@ -108,11 +110,11 @@ function ConversationReader({ thread, onClose, onOpen }: ReaderProps) {
   );
   const commands = useMemo(
     () =>
-      readerCommands(source, { starred, hasNext, hasPrevious, replyAllDefault: replyAll, heldImagesFrom }, stableRun),
-    [source, starred, hasNext, hasPrevious, replyAll, heldImagesFrom, stableRun],
+      readerCommands(view, { starred, hasNext, hasPrevious, replyAllDefault: replyAll, heldImagesFrom }, stableRun),
+    [view, starred, hasNext, hasPrevious, replyAll, heldImagesFrom, stableRun],
   );
   useShortcuts(
-    readerShortcuts(source, { starred, hasNext, hasPrevious, replyAllDefault: replyAll, heldImagesFrom }, stableRun),
+    readerShortcuts(view, { starred, hasNext, hasPrevious, replyAllDefault: replyAll, heldImagesFrom }, stableRun),
   );
   useCommands(commands);
 
@@ -139,8 +141,8 @@ function ConversationReader({ thread, onClose, onOpen }: ReaderProps) {
       <ReaderHeader
         counterpart={person}
         starred={starred}
-        offersDone={isInboxLike(source)}
-        offersMoveToInbox={offersMoveToInbox(source)}
+        offersDone={isInboxLike(view)}
+        offersMoveToInbox={offersMoveToInbox(view)}
         hasNext={hasNext}
         hasPrevious={hasPrevious}
         on={{
@@ -236,10 +238,11 @@ function ConversationReader({ thread, onClose, onOpen }: ReaderProps) {
           setReminding(false);
           actions.remind(time);
         }}
+        presets={presets}
       />
       <LabelsDialog
         open={labelling}
-        messageIds={allIDs(messages)}
+        messageIds={allIds(messages)}
         labelIds={labels.map((l) => l.id)}
         onSaved={actions.labelsSaved}
         onClose={() => setLabelling(false)}

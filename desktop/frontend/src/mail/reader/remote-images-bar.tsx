@@ -4,7 +4,7 @@ import { ImageOff } from "lucide-react";
 import { Button } from "@/components/ui/button";
 import { errorText } from "@/lib/errors";
 import { alwaysShowImagesFrom, showImagesOnce } from "@/lib/mail/remote-images";
-import { useApp } from "@/shell/app-context";
+import { useApp } from "@/state/app-context";
 
 export const REMOTE_IMAGES_TEXT = "Remote images are hidden to protect your privacy.";
 

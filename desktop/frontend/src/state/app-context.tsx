@@ -5,7 +5,7 @@ import { useStore } from "zustand";
 import type { StoreApi } from "zustand/vanilla";
 import { MeContext } from "@/components/me-context";
 import type { AppState } from "@/lib/bridge/types";
-import { listenToBridge } from "./app-events";
+import { listenToBridge } from "./bridge-events";
 import { type AppStore, createAppStore } from "./app-store";
 import { listenForUndo } from "./notices";
 
