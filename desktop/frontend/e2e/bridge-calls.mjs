@@ -13,7 +13,7 @@ export function recordBridgeCalls(page) {
 
 // Until a whole second passes without a call, so calls that a change brings later are counted too.
 export async function untilQuiet(page, names) {
-  for (let seen = -1; seen !== names.length; ) {
+  for (let seen = -1; seen !== names.length;) {
     seen = names.length;
     await page.waitForTimeout(1000);
   }

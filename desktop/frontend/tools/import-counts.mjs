@@ -26,7 +26,11 @@ function sourcesUnder(dir) {
 }
 
 function resolveFile(base) {
-  for (const candidate of [base, ...EXTENSIONS.map((e) => base + e), ...EXTENSIONS.map((e) => join(base, "index" + e))]) {
+  for (const candidate of [
+    base,
+    ...EXTENSIONS.map((e) => base + e),
+    ...EXTENSIONS.map((e) => join(base, "index" + e)),
+  ]) {
     if (existsSync(candidate) && statSync(candidate).isFile()) return candidate;
   }
   return null;
@@ -38,7 +42,11 @@ export function importGraph(src) {
   for (const file of sourcesUnder(src)) {
     const targets = new Set();
     for (const name of importedNames(readFileSync(file, "utf8"))) {
-      const base = name.startsWith("@/") ? join(src, name.slice(2)) : name.startsWith(".") ? resolve(dirname(file), name) : null;
+      const base = name.startsWith("@/")
+        ? join(src, name.slice(2))
+        : name.startsWith(".")
+          ? resolve(dirname(file), name)
+          : null;
       const target = base && resolveFile(base);
       if (target) targets.add(relative(src, target));
     }
@@ -63,7 +71,9 @@ export function folderCounts(graph) {
 
 export function featureToShell(graph) {
   return [...graph].flatMap(([file, targets]) =>
-    FEATURES.includes(folderOf(file)) ? targets.filter((t) => folderOf(t) === "shell").map((t) => `${file} → ${t}`) : [],
+    FEATURES.includes(folderOf(file))
+      ? targets.filter((t) => folderOf(t) === "shell").map((t) => `${file} → ${t}`)
+      : [],
   );
 }
 

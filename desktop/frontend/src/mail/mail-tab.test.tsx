@@ -88,10 +88,10 @@ describe("Mail tab", () => {
     fake.ops.List = () => ({ rows: shown, own_count: shown.length, count: shown.length });
     fake.ops.Move = (ids: unknown) => {
       shown = shown.filter((r) => !(ids as string[]).includes(r.id));
-      return null;
     };
     fake.ops.Discussions = () => [];
     const before = fake.calls.length;
+    const since = (name: string) => fake.calls.slice(before).filter((c) => c.name === name).length;
     key("e");
     await waitFor(() => expect(fake.callsOf("Move")).toHaveLength(1));
     // The server reports a move once for each mailbox it touched.
@@ -99,8 +99,8 @@ describe("Mail tab", () => {
       fake.emit("mail:changed", "INBOX");
       fake.emit("mail:changed", "Archive");
     });
-    await waitFor(() => expect(fake.callsOf("List")).toHaveLength(2));
-    await waitFor(() => expect(fake.callsOf("Discussions").length).toBeGreaterThan(1));
+    await waitFor(() => expect(since("List")).toBe(1));
+    await waitFor(() => expect(since("Discussions")).toBe(1));
     const names = fake.calls.slice(before).map((c) => c.name);
     expect(names.sort()).toEqual(["Discussions", "List", "Meta", "Move"]);
   });

@@ -7,5 +7,4 @@ export const signOut = (id: string) => api.SignOut(id);
 
 // A challenge when a second step is needed, else empty text.
 export const signIn = (server: string, user: string, password: string) => api.SignIn(server, user, password);
-export const verifyCode = (server: string, challenge: string, code: string) =>
-  api.VerifyCode(server, challenge, code);
+export const verifyCode = (server: string, challenge: string, code: string) => api.VerifyCode(server, challenge, code);

@@ -9,7 +9,7 @@ import type { Account } from "@/lib/bridge/types";
 import { hostOf, WEBMAIL_URL } from "@/lib/settings";
 import { accountName } from "./account-menu";
 import { useApp } from "@/state/app-context";
-import { signOut } from "./account-calls";
+import * as accountCalls from "./account-calls";
 
 export function AccountsDialog() {
   const accounts = useApp((app) => app.state?.accounts) ?? [];
@@ -21,7 +21,7 @@ export function AccountsDialog() {
 
   const signOut = (account: Account) => {
     setLeaving(null);
-    void guarded(() => signOut(account.id));
+    void guarded(() => accountCalls.signOut(account.id));
   };
 
   return (

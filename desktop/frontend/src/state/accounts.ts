@@ -128,8 +128,7 @@ export function accountsSlice(
     on: {
       loadState,
       mailChanged: () => mailChanges.report(),
-      discussionsChanged: () =>
-        set((now) => ({ discussionCount: now.discussionCount + 1 })),
+      discussionsChanged: () => set((now) => ({ discussionCount: now.discussionCount + 1 })),
     },
   };
 }

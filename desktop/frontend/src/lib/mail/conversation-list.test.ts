@@ -459,7 +459,7 @@ describe("grouping again", () => {
   const groupByDate = (list: MessageSummary[]) =>
     groupBySubject([...list].sort((a, b) => (b.date ?? "").localeCompare(a.date ?? ""))).map((c) => ({
       ...c,
-      date: c.messages[0].date,
+      date: c.messages[0].date ?? undefined,
     }));
 
   async function shown(before: MessageSummary[]) {
@@ -518,7 +518,9 @@ describe("grouping again", () => {
 
   it("keeps the order of first listing where the dates agree, and puts undated conversations last", async () => {
     const { list, calls } = await shown([dated("a1", 3), row("u1", { subject: "u" }), dated("b1", 3)]);
-    calls.List.mockResolvedValueOnce(page([row("n1", { subject: "n" }), dated("a1", 3), row("u1", { subject: "u" }), dated("b1", 3), dated("c1", 3)]));
+    calls.List.mockResolvedValueOnce(
+      page([row("n1", { subject: "n" }), dated("a1", 3), row("u1", { subject: "u" }), dated("b1", 3), dated("c1", 3)]),
+    );
     await list.reload();
     expect(ids(list)).toEqual(["a", "b", "c", "n", "u"]);
   });

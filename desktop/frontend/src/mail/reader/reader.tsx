@@ -109,8 +109,7 @@ function ConversationReader({ thread, onClose, onOpen }: ReaderProps) {
     [latestRun],
   );
   const commands = useMemo(
-    () =>
-      readerCommands(view, { starred, hasNext, hasPrevious, replyAllDefault: replyAll, heldImagesFrom }, stableRun),
+    () => readerCommands(view, { starred, hasNext, hasPrevious, replyAllDefault: replyAll, heldImagesFrom }, stableRun),
     [view, starred, hasNext, hasPrevious, replyAll, heldImagesFrom, stableRun],
   );
   useShortcuts(
