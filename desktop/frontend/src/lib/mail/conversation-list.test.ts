@@ -3,7 +3,7 @@ import { describe, expect, it, vi } from "vitest";
 import type { ConversationView, ListPage, MessageSummary, Source } from "@/lib/bridge/types";
 import { ChangeSignal } from "@/lib/change-signal";
 import { ConversationList, type FirstPage, type ListCalls, PAGE_SIZE } from "./conversation-list";
-import { deferred, groupBySubject, row } from "./testing";
+import { conversation, deferred, groupBySubject, row } from "./testing";
 import type { ListedView } from "./view";
 
 function rows(prefix: string, n: number, fields: Partial<MessageSummary> = {}): MessageSummary[] {
@@ -514,6 +514,32 @@ describe("grouping again", () => {
     for (const c of list.state.conversations) {
       if (before.has(c.id) && !regrouped.has(c.id)) expect(c, c.id).toBe(before.get(c.id));
     }
+  });
+
+  it("groups a message with the shown conversation its subject names in one call", async () => {
+    // Keys the way the service does, for the one prefix this case uses.
+    const keyed = (list: MessageSummary[]) => {
+      const groups = new Map<string, MessageSummary[]>();
+      for (const r of [...list].sort((a, b) => (b.date ?? "").localeCompare(a.date ?? ""))) {
+        const key = `subject:${(r.subject ?? "").replace(/^re:\s*/i, "").toLowerCase()}`;
+        groups.set(key, [...(groups.get(key) ?? []), r]);
+      }
+      return [...groups].map(([key, messages]) => ({
+        ...conversation(key, messages),
+        date: messages[0].date ?? undefined,
+      }));
+    };
+    const calls = fakeCalls();
+    calls.Group.mockImplementation(async (list: MessageSummary[]) => keyed(list));
+    calls.List.mockResolvedValueOnce(page([dated("a1", 3), dated("p1", 2, { subject: "Plans" })]));
+    const list = new ConversationList({ kind: "inbox" }, calls);
+    await list.reload();
+    calls.Group.mockClear();
+    const reply = dated("p2", 4, { subject: "Re: Plans" });
+    calls.List.mockResolvedValueOnce(page([reply, dated("a1", 3), dated("p1", 2, { subject: "Plans" })]));
+    await list.reload();
+    expect(calls.Group.mock.calls.map(([given]) => given.map((r) => r.id))).toEqual([["p2", "p1"]]);
+    expect(ids(list)).toEqual(["subject:plans", "subject:a"]);
   });
 
   it("keeps the order of first listing where the dates agree, and puts undated conversations last", async () => {

@@ -90,12 +90,17 @@ export class ConversationList {
     for (const c of this.state.conversations) {
       if (c.messages.every((m) => sameRecord(rows.get(m.id)?.row, m))) kept.set(c.id, c);
     }
+    // A row that arrived most likely joins the shown conversation its subject names; that one is grouped again
+    // with it rather than after Group has said so.
+    const taken = new Set([...kept.values()].flatMap((c) => c.messages.map((m) => m.id)));
+    for (const { row } of rows.values()) if (!taken.has(row.id)) kept.delete(likelyKey(row));
     for (let round = 1; ; round++) {
       const taken = new Set([...kept.values()].flatMap((c) => c.messages.map((m) => m.id)));
       const rest = [...rows.values()].filter((r) => !taken.has(r.row.id)).map((r) => r.row);
       const fresh = rest.length > 0 ? ((await this.calls.Group(rest)) ?? []) : [];
       const joined = fresh.filter((c) => kept.has(c.id));
-      // A message that arrived into a conversation shown as it was: that conversation is grouped again whole.
+      // A message that arrived into a conversation shown as it was, against the guess: that conversation is
+      // grouped again whole.
       if (joined.length > 0 && round === 1) {
         for (const c of joined) kept.delete(c.id);
         continue;
@@ -285,6 +290,14 @@ export class ConversationList {
     this.state = { ...this.state, ...patch };
     for (const listener of [...this.listeners]) listener();
   }
+}
+
+const BASE_SUBJECT = /^((re|fwd?)\s*:\s*)+/i;
+
+// The key Group most likely gives the row's conversation. Only a guess to save a call: Group's answer decides.
+function likelyKey(row: MessageSummary): string {
+  const base = (row.subject ?? "").trim().replace(BASE_SUBJECT, "").trim().toLowerCase();
+  return base ? `subject:${base}` : `id:${row.id}`;
 }
 
 interface Placed {
