@@ -82,11 +82,11 @@ export function EventDetails({ listed, onClose, onEdit, onDeleted }: EventDetail
         <div className="flex items-start gap-3 pr-8">
           <span className="mt-1.5 size-3 shrink-0 rounded-[3px]" style={{ background: color }} aria-hidden />
           <div className="min-w-0">
-            <DialogTitle className="text-[16px] font-semibold break-words">{eventTitle(event)}</DialogTitle>
-            <p className="text-[13px] text-muted-text">{eventTimeText(event)}</p>
+            <DialogTitle className="text-subheading font-semibold break-words">{eventTitle(event)}</DialogTitle>
+            <p className="text-ui text-muted-text">{eventTimeText(event)}</p>
           </div>
         </div>
-        <div className="mt-4 flex flex-col gap-3 text-[13.5px]">
+        <div className="mt-4 flex flex-col gap-3 text-body">
           {location &&
             (isMeetingLink(location) ? (
               <Button
@@ -110,13 +110,13 @@ export function EventDetails({ listed, onClose, onEdit, onDeleted }: EventDetail
           )}
           {guests.length > 0 && (
             <div>
-              <h3 className="mb-1.5 text-[12px] font-semibold text-muted-text">Guests</h3>
+              <h3 className="mb-1.5 text-small font-semibold text-muted-text">Guests</h3>
               <ul className="flex flex-col gap-1.5">
                 {guests.map((g) => (
                   <li key={g.email} className="flex items-center gap-2">
                     <PersonAvatar name={g.name} address={g.email} size={24} />
                     <span className="min-w-0 flex-1 truncate">{g.name || g.email}</span>
-                    {rsvpText(g.rsvp) && <span className="text-[12px] text-muted-text">{rsvpText(g.rsvp)}</span>}
+                    {rsvpText(g.rsvp) && <span className="text-small text-muted-text">{rsvpText(g.rsvp)}</span>}
                   </li>
                 ))}
               </ul>
@@ -126,7 +126,7 @@ export function EventDetails({ listed, onClose, onEdit, onDeleted }: EventDetail
         <DialogFooter className="mt-5 flex items-center gap-2">
           {asking ? (
             <>
-              <span className="mr-auto text-[13.5px] font-medium">Delete this event?</span>
+              <span className="mr-auto text-body font-medium">Delete this event?</span>
               <Button variant="ghost" onClick={() => setAsking(false)}>
                 Keep
               </Button>

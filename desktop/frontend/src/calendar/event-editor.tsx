@@ -88,14 +88,14 @@ export function EventEditor({ editing, onClose, onSaved }: EventEditorProps) {
         <DialogTitle>{isNew ? "New event" : "Edit event"}</DialogTitle>
         <div className="mt-4 flex overflow-hidden rounded-lg ring-1 ring-border">
           <span className="w-1 shrink-0" style={{ background: color?.color ?? "var(--color-event-foreground)" }} />
-          <div className="flex min-w-0 flex-1 flex-col gap-3 p-3 text-[13.5px]">
+          <div className="flex min-w-0 flex-1 flex-col gap-3 p-3 text-body">
             <input
               autoFocus
               aria-label="Title"
               placeholder="Title"
               value={values.title}
               onChange={(e) => set({ title: e.target.value })}
-              className={cn(inputClass, "text-[15px] font-medium")}
+              className={cn(inputClass, "text-lead font-medium")}
             />
             <label className="flex items-center justify-between">
               <span>All-day</span>
@@ -125,14 +125,14 @@ export function EventEditor({ editing, onClose, onSaved }: EventEditorProps) {
             </label>
           </div>
         </div>
-        <div className="mt-3 flex flex-col gap-3 text-[13.5px]">
+        <div className="mt-3 flex flex-col gap-3 text-body">
           <div className="flex items-center gap-2">
             {meeting ? (
               <>
                 <MeetingMark size={24} />
                 <div className="min-w-0 flex-1">
                   <div className="font-medium">Vask meeting</div>
-                  <div className="truncate text-[12px] text-muted-text">{values.location}</div>
+                  <div className="truncate text-small text-muted-text">{values.location}</div>
                 </div>
               </>
             ) : (
@@ -165,10 +165,10 @@ export function EventEditor({ editing, onClose, onSaved }: EventEditorProps) {
             onChange={(invitees) => set({ invitees })}
           />
           {isNew && values.invitees.length > 0 && (
-            <p className="text-[12px] text-muted-text">Invitations are emailed when you add the event.</p>
+            <p className="text-small text-muted-text">Invitations are emailed when you add the event.</p>
           )}
           {!isNew && values.invitees.some((i) => !startingGuests.has(i.email.toLowerCase())) && (
-            <p className="text-[12px] text-muted-text">
+            <p className="text-small text-muted-text">
               Guests added now are put on the event but not emailed: invitations go out only when an event is created.
             </p>
           )}
@@ -205,7 +205,7 @@ export function EventEditor({ editing, onClose, onSaved }: EventEditorProps) {
           />
         </div>
         {error && (
-          <p role="alert" className="mt-3 text-[13px] text-destructive">
+          <p role="alert" className="mt-3 text-ui text-destructive">
             {error}
           </p>
         )}

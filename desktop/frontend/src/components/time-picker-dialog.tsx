@@ -82,7 +82,7 @@ function TimePickerBody({
             <button
               type="button"
               onClick={() => onPick(new Date(preset.date))}
-              className="flex h-9 w-full items-center gap-3 rounded-md px-2 text-left text-[13.5px] hover:bg-accent"
+              className="flex h-9 w-full items-center gap-3 rounded-md px-2 text-left text-body hover:bg-accent"
             >
               <span className="w-3 text-faint">{i + 1}</span>
               <span className="flex-1">{preset.title}</span>
@@ -92,7 +92,7 @@ function TimePickerBody({
         ))}
       </ul>
       <div className="mx-4 mt-2 border-t pt-3">
-        <label htmlFor="time-picker-field" className="flex items-center gap-2 text-[13px] font-medium">
+        <label htmlFor="time-picker-field" className="flex items-center gap-2 text-ui font-medium">
           <CalendarClock aria-hidden className="size-4" /> Pick date &amp; time
         </label>
         <div className="mt-2 flex gap-2">

@@ -98,7 +98,7 @@ export function RecipientField({
       }}
     >
       {Icon && <Icon aria-hidden className="size-4 shrink-0 text-muted-text" />}
-      <span className="shrink-0 text-[13.5px] text-muted-text">{label}</span>
+      <span className="shrink-0 text-body text-muted-text">{label}</span>
       {value.map((a, i) => (
         <button
           key={`${a.email}-${i}`}
@@ -106,7 +106,7 @@ export function RecipientField({
           title={`${a.email} — click to remove`}
           aria-label={`Remove ${a.name || a.email}`}
           onClick={() => onChange(removeAddress(value, a.email))}
-          className="max-w-[18rem] truncate rounded-full bg-chip px-2 py-0.5 text-[13px] text-chip-foreground hover:line-through"
+          className="max-w-[18rem] truncate rounded-full bg-chip px-2 py-0.5 text-ui text-chip-foreground hover:line-through"
         >
           {a.name || a.email}
         </button>
@@ -130,7 +130,7 @@ export function RecipientField({
           setFocused(false);
           if (text.includes("@")) commit();
         }}
-        className="h-7 min-w-[8rem] flex-1 bg-transparent text-[13.5px] outline-none placeholder:text-faint"
+        className="h-7 min-w-[8rem] flex-1 bg-transparent text-body outline-none placeholder:text-faint"
       />
       {open && (
         <ul
@@ -158,8 +158,8 @@ export function RecipientField({
             >
               <PersonAvatar name={c.name} address={c.email} size={26} />
               <span className="min-w-0">
-                <span className="block truncate text-[13.5px]">{c.name || c.email}</span>
-                {c.name && <span className="block truncate text-[12px] text-muted-text">{c.email}</span>}
+                <span className="block truncate text-body">{c.name || c.email}</span>
+                {c.name && <span className="block truncate text-small text-muted-text">{c.email}</span>}
               </span>
             </li>
           ))}

@@ -31,7 +31,7 @@ export function DiscussionView({ id, onClose }: DiscussionViewProps) {
           <ArrowLeft />
         </IconButton>
         {discussion && (
-          <span className="flex items-center gap-1.5 text-[13px] text-muted-text">
+          <span className="flex items-center gap-1.5 text-ui text-muted-text">
             <Lock aria-hidden className="size-3.5" />
             {discussion.is_owner
               ? "Your thread, shared with the people in this discussion"
@@ -41,9 +41,9 @@ export function DiscussionView({ id, onClose }: DiscussionViewProps) {
       </header>
       <div className="min-h-0 flex-1 overflow-y-auto">
         <div className="mx-auto max-w-[48rem] px-6 pt-5 pb-16">
-          <h2 className="mb-3 text-[22px] leading-tight font-semibold select-text">{title}</h2>
+          <h2 className="mb-3 text-title leading-tight font-semibold select-text">{title}</h2>
           {error && (
-            <p role="alert" className="mb-2 text-[13px] text-destructive">
+            <p role="alert" className="mb-2 text-ui text-destructive">
               {error}
             </p>
           )}

@@ -21,7 +21,7 @@ export function DiscussionsStrip() {
           <button
             type="button"
             onClick={() => setOpenDiscussion(e.id)}
-            className="flex h-10 min-w-0 flex-1 items-center gap-3 px-4 pr-24 text-left text-[13.5px] outline-none hover:bg-accent focus-visible:ring-2 focus-visible:ring-ring/50"
+            className="flex h-10 min-w-0 flex-1 items-center gap-3 px-4 pr-24 text-left text-body outline-none hover:bg-accent focus-visible:ring-2 focus-visible:ring-ring/50"
           >
             <span className="flex size-6 shrink-0 items-center justify-center rounded-full bg-primary/10 text-primary">
               <MessageSquare aria-hidden className="size-3.5" />
@@ -34,7 +34,7 @@ export function DiscussionsStrip() {
               {e.latest_comment && <span className="text-muted-text"> — {e.latest_comment.body}</span>}
             </span>
           </button>
-          <span className="pointer-events-none absolute right-4 text-[12px] text-muted-text tabular-nums group-focus-within:invisible group-hover:invisible">
+          <span className="pointer-events-none absolute right-4 text-small text-muted-text tabular-nums group-focus-within:invisible group-hover:invisible">
             {formatListDate(e.last_comment_at)}
           </span>
           <span className="invisible absolute right-3 group-focus-within:visible group-hover:visible">

@@ -11,6 +11,7 @@ import { useApp, useAppStore } from "@/state/app-context";
 import type { SearchRequest } from "@/state/types";
 import { SearchChips, SearchItems } from "./search-items";
 import { appendSearchChip, completeSearch, useSearchData, useSuggestions } from "./use-search-data";
+import { Button } from "@/components/ui/button";
 
 // Rebuilt for every account and every new request, so nothing of an earlier search carries over.
 export function SearchTab() {
@@ -156,17 +157,18 @@ function SearchView({ request }: { request: SearchRequest | null }) {
             placeholder="Search mail — from:, to:, has:attachment, is:unread"
             aria-label="Search mail"
             spellCheck={false}
-            className="h-full min-w-0 flex-1 bg-transparent text-[14px] outline-none placeholder:text-faint"
+            className="h-full min-w-0 flex-1 bg-transparent text-control outline-none placeholder:text-faint"
           />
           {text && (
-            <button
-              type="button"
+            <Button
+              variant="ghost"
+              size="icon"
               aria-label="Clear"
               onClick={clear}
-              className="inline-flex size-6 items-center justify-center rounded-sm text-muted-text hover:bg-accent"
+              className="size-6 rounded-sm text-muted-text hover:text-muted-text"
             >
               <X aria-hidden className="size-3.5" />
-            </button>
+            </Button>
           )}
         </div>
       </div>
@@ -177,7 +179,7 @@ function SearchView({ request }: { request: SearchRequest | null }) {
               <ListView
                 list={results}
                 view={results.view}
-                header={<h1 className="truncate text-[15px] font-semibold">Results for “{submitted}”</h1>}
+                header={<h1 className="truncate text-lead font-semibold">Results for “{submitted}”</h1>}
                 onOpen={open}
                 active={shown === null}
                 openedId={shown?.conversation.id}

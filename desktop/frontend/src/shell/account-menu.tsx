@@ -70,8 +70,8 @@ export function AccountMenu() {
         >
           <PersonAvatar name={displayName} address={current.email} size={28} />
           <span className="min-w-0 flex-1">
-            <span className="block truncate text-[13.5px] font-medium">{displayName || current.email}</span>
-            {displayName && <span className="block truncate text-[12px] text-muted-text">{current.email}</span>}
+            <span className="block truncate text-body font-medium">{displayName || current.email}</span>
+            {displayName && <span className="block truncate text-small text-muted-text">{current.email}</span>}
           </span>
           <ChevronsUpDown aria-hidden className="size-4 shrink-0 text-muted-foreground" />
         </MenuTrigger>

@@ -37,8 +37,8 @@ export function AccountsDialog() {
               <li key={a.id} className="flex items-center gap-3 rounded-lg px-1 py-1.5">
                 <PersonAvatar name={a.display_name} address={a.email} size={34} />
                 <div className="min-w-0 flex-1">
-                  <div className="selectable truncate text-[13.5px] font-medium">{accountName(a)}</div>
-                  <div className="truncate text-[12px] text-muted-text">{hostOf(a.server_url)}</div>
+                  <div className="selectable truncate text-body font-medium">{accountName(a)}</div>
+                  <div className="truncate text-small text-muted-text">{hostOf(a.server_url)}</div>
                 </div>
                 <Button
                   variant="ghost"

@@ -105,13 +105,13 @@ export function SignInScreen() {
       <form onSubmit={submit} noValidate className="no-drag flex w-full max-w-[24rem] flex-col gap-4 px-6 py-10">
         <div
           aria-hidden
-          className="flex size-[3rem] items-center justify-center rounded-xl bg-brand text-[20px] font-bold text-white"
+          className="flex size-[3rem] items-center justify-center rounded-xl bg-brand text-heading font-bold text-white"
         >
           Z
         </div>
         <div>
-          <h1 className="text-[28px] leading-tight font-bold">{secondStep ? "Two-step verification" : "Sign in"}</h1>
-          <p className="mt-1 text-[15px] text-muted-text">
+          <h1 className="text-display leading-tight font-bold">{secondStep ? "Two-step verification" : "Sign in"}</h1>
+          <p className="mt-1 text-lead text-muted-text">
             {secondStep
               ? "Enter the code from your authenticator app, or a backup code."
               : "Use your Zem address and password."}
@@ -128,7 +128,7 @@ export function SignInScreen() {
             inputMode="numeric"
             autoComplete="one-time-code"
             placeholder="123456"
-            className="h-12 text-center text-[22px] tracking-[0.35em]"
+            className="h-12 text-center text-title tracking-[0.35em]"
           />
         ) : (
           <>
@@ -154,7 +154,7 @@ export function SignInScreen() {
         )}
 
         {error && (
-          <p role="alert" className="text-[14px] text-now">
+          <p role="alert" className="text-control text-now">
             {error}
           </p>
         )}

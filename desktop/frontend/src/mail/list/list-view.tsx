@@ -112,7 +112,7 @@ export function ListView({ list, view, header, banner, onOpen, active, openedId 
         <button
           type="button"
           onClick={() => list.dismissError()}
-          className="flex w-full shrink-0 items-center gap-2 bg-now/10 px-5 py-2 text-left text-[13px] text-now"
+          className="flex w-full shrink-0 items-center gap-2 bg-now/10 px-5 py-2 text-left text-ui text-now"
         >
           <TriangleAlert aria-hidden className="size-4 shrink-0" />
           <span className="min-w-0 flex-1">{state.error}</span>
@@ -134,7 +134,7 @@ export function ListView({ list, view, header, banner, onOpen, active, openedId 
           inboxLike={inboxLike}
           actions={rowActions}
           loadMore={() => void list.loadMore()}
-          footer={state.loading && <div className="px-5 py-3 text-center text-[12.5px] text-muted-text">Loading…</div>}
+          footer={state.loading && <div className="px-5 py-3 text-center text-meta text-muted-text">Loading…</div>}
         />
       )}
       <TimePickerDialog

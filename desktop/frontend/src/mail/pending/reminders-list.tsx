@@ -12,7 +12,7 @@ export function RemindersList() {
     id: r.id,
     who: reminderWho(r),
     subject: subjectOrPlaceholder(r.subject),
-    detail: r.snippet && <span className="truncate text-[12.5px] text-muted-text">{r.snippet}</span>,
+    detail: r.snippet && <span className="truncate text-meta text-muted-text">{r.snippet}</span>,
     when: <span className="text-remind">{formatWhen(r.remind_at)}</span>,
     cancel: {
       label: "Cancel reminder",

@@ -12,7 +12,7 @@ export function ScheduledList() {
     id: s.id,
     who: s.to,
     subject: subjectOrPlaceholder(s.subject),
-    detail: s.error && <span className="truncate text-[12.5px] text-now">{s.error}</span>,
+    detail: s.error && <span className="truncate text-meta text-now">{s.error}</span>,
     when: hasFailed(s) ? (
       <span className="text-now">Failed</span>
     ) : (

@@ -48,7 +48,7 @@ export function DiscussionPanel({ discussion, messageId, onChange, onLeave }: Di
 
   return (
     <section aria-label="Team comments" className="mt-4 rounded-lg border border-dashed border-border bg-muted/60 p-3">
-      <header className="mb-2 flex items-center gap-2 text-[12.5px] text-muted-text">
+      <header className="mb-2 flex items-center gap-2 text-meta text-muted-text">
         <Lock aria-hidden className="size-3.5 shrink-0" />
         <span className="min-w-0 flex-1">{panelHeader(discussion, userId)}</span>
         {discussion && !discussion.is_owner && (
@@ -76,7 +76,7 @@ export function DiscussionPanel({ discussion, messageId, onChange, onLeave }: Di
               <li key={c.id} className="flex gap-2">
                 <PersonAvatar name={c.author?.display_name} address={c.author?.email ?? ""} size={26} />
                 <div className="min-w-0 flex-1">
-                  <div className="flex items-baseline gap-2 text-[12.5px]">
+                  <div className="flex items-baseline gap-2 text-meta">
                     <span className="font-medium">{personName(c.author)}</span>
                     <span className="text-muted-text">
                       {formatListDate(c.created_at)}
@@ -111,7 +111,7 @@ export function DiscussionPanel({ discussion, messageId, onChange, onLeave }: Di
           onSubmit={post}
         />
       )}
-      {error && <p className="mt-2 text-[12px] text-destructive">{error}</p>}
+      {error && <p className="mt-2 text-small text-destructive">{error}</p>}
     </section>
   );
 }

@@ -163,14 +163,14 @@ function ConversationReader({ thread, onClose, onOpen }: ReaderProps) {
           <div className="h-full overflow-y-auto">
             <div className="mx-auto max-w-[48rem] px-6 pt-5 pb-28">
               <div className="mb-3 flex flex-wrap items-center gap-2">
-                <h2 className="text-[22px] leading-tight font-semibold select-text">{conversation.subject}</h2>
+                <h2 className="text-title leading-tight font-semibold select-text">{conversation.subject}</h2>
                 {labels.map((l) => (
                   <LabelChip key={l.id} label={l} />
                 ))}
                 {starred && <Star aria-label="Starred" className="size-4 fill-current text-amber-500" />}
               </div>
               {state.error && (
-                <p role="alert" className="mb-2 text-[13px] text-destructive">
+                <p role="alert" className="mb-2 text-ui text-destructive">
                   {state.error}
                 </p>
               )}
