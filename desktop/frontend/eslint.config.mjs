@@ -23,9 +23,32 @@ export default defineConfig([
         {
           zones: [
             {
-              target: ["./src/components", "./src/lib", "./src/hooks"],
+              target: [
+                "./src/components",
+                "./src/lib",
+                "./src/hooks",
+                "./src/state",
+                "./src/calendar",
+                "./src/compose",
+                "./src/discussions",
+                "./src/mail",
+                "./src/palette",
+                "./src/search",
+              ],
               from: "./src/shell",
-              message: "Shared code never reaches into the application shell.",
+              message: "Only the shell composes the features; features and shared code never reach into it.",
+            },
+            {
+              target: "./src/state",
+              from: [
+                "./src/calendar",
+                "./src/compose",
+                "./src/discussions",
+                "./src/mail",
+                "./src/palette",
+                "./src/search",
+              ],
+              message: "State lies below the features.",
             },
             {
               target: "./src/lib",

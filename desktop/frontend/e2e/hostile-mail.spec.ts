@@ -297,7 +297,7 @@ test("image maps and SVG links open as links do, and the frame stays where it is
     '<p><a href="mailto:x@example.org?subject=Hi&attach=/etc/passwd">Mail link</a></p>',
   ].join("");
   await inboxWith(page, stack, [{ subject: "Map mail", body_html: html }]);
-  const openURL = await stubOperation(page, "OpenURL");
+  const openUrl = await stubOperation(page, "OpenURL");
   await open(page, "Map mail");
   await frameLoaded(page, "Links inside");
 
@@ -307,7 +307,7 @@ test("image maps and SVG links open as links do, and the frame stays where it is
   await frame(page).locator("svg rect").nth(1).click();
   await frame(page).getByRole("link", { name: "Mail link" }).click();
   await expect
-    .poll(() => openURL)
+    .poll(() => openUrl)
     .toEqual([
       ["https://www.example.org/area"],
       ["https://www.example.org/svg"],

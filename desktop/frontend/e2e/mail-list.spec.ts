@@ -1,5 +1,6 @@
 import type { Locator, Page } from "@playwright/test";
 import { expect, plainAccounts, seriousViolations, signIn, test, type Stack } from "./fixtures";
+import { callsOfDone, recordBridgeCalls } from "./bridge-calls.mjs";
 import { callOperation, deliverMail } from "./programs.mjs";
 
 interface Row {
@@ -155,6 +156,22 @@ test("actions on the current conversation, with notices and undo", async ({ page
   await page.keyboard.press("Control+Enter");
   await expect(dialog).toBeHidden();
   await expect(rowOf(grid, id).getByText("family", { exact: true })).toHaveCount(hadFamily ? 0 : 1);
+});
+
+test("one e costs the Move and one round of what the change it brings reloads", async ({ page, stack }) => {
+  const names = recordBridgeCalls(page);
+  const { grid } = await openInbox(page, stack);
+  const id = await selectedId(grid);
+  const calls = await callsOfDone(page, names);
+  await expect(rowOf(grid, id)).toHaveCount(0);
+  const count = (name: string) => calls.filter((c) => c === name).length;
+  // The server reports the move for the inbox and for the archive; the page reloads once for both.
+  expect({ Move: count("Move"), List: count("List"), Meta: count("Meta") }, calls.join(", ")).toEqual({
+    Move: 1,
+    List: 1,
+    Meta: 1,
+  });
+  expect(calls.length, calls.join(", ")).toBeLessThanOrEqual(5);
 });
 
 test("the split tabs, mark all done, and a folder whose e moves back to the inbox", async ({ page, stack }) => {

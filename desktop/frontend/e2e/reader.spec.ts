@@ -78,7 +78,7 @@ test("an HTML message runs no script, submits no form and follows no javascript 
     "<p>End of mail</p>",
   ].join("");
   await inboxWith(page, stack, [{ subject: "Rich newsletter", body_html: html, body_text: "The text twin." }]);
-  const openURL = await stubOperation(page, "OpenURL");
+  const openUrl = await stubOperation(page, "OpenURL");
   const outside: Request[] = [];
   page.on("request", (r) => {
     if (r.url().includes("forms.example.net")) outside.push(r);
@@ -95,8 +95,8 @@ test("an HTML message runs no script, submits no form and follows no javascript 
   await mail.getByRole("link", { name: "Script link" }).click();
   await mail.getByRole("link", { name: "Web link" }).click();
   // The clicks are handled in order, so once the web link's call is here the others have had their turn.
-  await expect.poll(() => openURL.length).toBe(1);
-  expect(openURL).toEqual([["https://www.example.org/page"]]);
+  await expect.poll(() => openUrl.length).toBe(1);
+  expect(openUrl).toEqual([["https://www.example.org/page"]]);
   expect(outside).toEqual([]);
   expect(await page.title()).toBe(title);
   await expect(mail.getByText("Hello from HTML")).toBeVisible();

@@ -1,5 +1,7 @@
 // The mail list and the reader in serve mode, against the demo data plus thousands of generated messages:
-// first inbox rows after navigation, opening a conversation of ten, j/k, and long tasks while scrolling.
+// first inbox rows after navigation, opening a conversation of ten, j/k, long tasks while scrolling, and the
+// bridge calls of one e.
+import { callsOfDone, recordBridgeCalls } from "../../e2e/bridge-calls.mjs";
 import { deliverMail } from "../../e2e/programs.mjs";
 import { firstPaint } from "./first-paint.mjs";
 import { listPosition, settle, watchLongTasks } from "./in-page.mjs";
@@ -16,6 +18,7 @@ const KEY_MOVES = 20;
 const SCROLL_ROWS = 500;
 const WHEEL_STEP_PX = 400;
 const LONG_TASK_MS = 50;
+const CALLS_PER_DONE = 5;
 
 const ROW = { selector: '[role="row"]' };
 const viewport = { viewport: { width: 1280, height: 820 } };
@@ -126,6 +129,20 @@ async function scrollThrough(browser, url) {
   }
 }
 
+// One e in the inbox: the Move and the reloads of the change the server reports for it.
+async function doneCalls(browser, url) {
+  const context = await browser.newContext(viewport);
+  try {
+    const page = await context.newPage();
+    const names = recordBridgeCalls(page);
+    await page.goto(url);
+    await page.locator('[role="row"]').first().waitFor({ timeout: WAIT_MS });
+    return await callsOfDone(page, names);
+  } finally {
+    await context.close();
+  }
+}
+
 export async function mailListFigures(browser) {
   const stack = await signedInStack("mail list figures", ACCOUNT, { seedBulk: { email: ACCOUNT, count: BULK } });
   if (!stack) return;
@@ -163,6 +180,10 @@ export async function mailListFigures(browser) {
         0,
       );
       if (passed < SCROLL_ROWS) console.log(`web: the list stopped after ${position.rowsLoaded} loaded conversations`);
+    });
+    await figure("bridge calls of one e", async () => {
+      const calls = await doneCalls(browser, stack.appUrl);
+      report(`web: bridge calls of one e in the inbox (${calls.join(", ")})`, calls.length, "calls", CALLS_PER_DONE);
     });
     const extra = `demo data + ${BULK.toLocaleString("en")} messages`;
     await figure("inbox and reader", async () => {

@@ -29,10 +29,10 @@ export const CalendarHeader = memo(function CalendarHeader({
 }: CalendarHeaderProps) {
   return (
     <header className="drag flex h-[52px] shrink-0 items-center gap-2 px-4">
-      <h1 className="text-[15px] font-semibold">{title}</h1>
+      <h1 className="text-lead font-semibold">{title}</h1>
       <Navigation onMove={onMove} onToday={onToday} />
       {error && (
-        <span role="alert" className="truncate text-[12.5px] text-destructive">
+        <span role="alert" className="truncate text-meta text-destructive">
           {error}
         </span>
       )}
@@ -75,7 +75,7 @@ const SpanButton = memo(function SpanButton({ span, pressed, onSpan }: SpanButto
         aria-pressed={pressed}
         onClick={() => onSpan(span.days)}
         className={cn(
-          "h-7 rounded px-2.5 text-[12.5px] text-muted-text outline-none focus-visible:ring-2 focus-visible:ring-ring/50",
+          "h-7 rounded px-2.5 text-meta text-muted-text outline-none focus-visible:ring-2 focus-visible:ring-ring/50",
           pressed && "bg-background font-medium text-foreground shadow-sm",
         )}
       >

@@ -2,8 +2,8 @@ import { act, fireEvent, screen, waitFor, within } from "@testing-library/react"
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { CalendarEvent } from "@/lib/bridge/generated";
 import { MEETING_BASE_URL } from "@/lib/calendar/meeting";
-import { renderInApp } from "@/mail/test-app";
-import { useApp } from "@/shell/app-context";
+import { renderInApp } from "@/test/app";
+import { useApp } from "@/state/app-context";
 import { deferred } from "@/test/fake-bridge";
 import { CalendarTab } from "./calendar-tab";
 import { requestNewEvent } from "./new-event-request";

@@ -42,7 +42,7 @@ export function EventChip({ event, compact, shortEvent, focusable = true, style,
       onClick={() => onOpen(event)}
       style={{ ...colors, ...style }}
       className={cn(
-        "flex min-w-0 overflow-hidden rounded-md border-l-[3px] px-1.5 py-0.5 text-left text-[12px] leading-tight outline-none focus-visible:ring-2 focus-visible:ring-ring/50",
+        "flex min-w-0 overflow-hidden rounded-md border-l-[3px] px-1.5 py-0.5 text-left text-small leading-tight outline-none focus-visible:ring-2 focus-visible:ring-ring/50",
         !colors && "border-event-foreground bg-event text-event-foreground",
         shortEvent ? "flex-row items-baseline gap-1.5" : "flex-col",
         className,

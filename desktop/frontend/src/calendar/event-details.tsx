@@ -6,14 +6,14 @@ import { PersonAvatar } from "@/components/person-avatar";
 import { Button } from "@/components/ui/button";
 import { Dialog, DialogContent, DialogFooter, DialogTitle } from "@/components/ui/dialog";
 import { Tooltip } from "@/components/ui/tooltip";
-import { api } from "@/lib/bridge/api";
 import type { CalendarEvent } from "@/lib/bridge/generated";
 import { isMeetingLink } from "@/lib/calendar/meeting";
 import { rsvpText } from "@/lib/calendar/rsvp";
 import { resolveColor } from "@/lib/colors";
 import { formatTimeOfDay } from "@/lib/format";
 import { LinkedText } from "@/mail/reader/linked-text";
-import { useApp } from "@/shell/app-context";
+import { useApp } from "@/state/app-context";
+import { deleteEvent, openMeeting, useFullEvent } from "./event-calls";
 import { eventTitle } from "./event-chip";
 import { MeetingMark } from "./meeting-mark";
 
@@ -46,23 +46,10 @@ export interface EventDetailsProps {
 
 export function EventDetails({ listed, onClose, onEdit, onDeleted }: EventDetailsProps) {
   const guarded = useApp((app) => app.guarded);
-  const [full, setFull] = useState<CalendarEvent | null>(null);
+  // A failure keeps the listed event; only editing waits for the full one.
+  const full = useFullEvent(listed.id);
   const [asking, setAsking] = useState(false);
   const event = full ?? listed;
-
-  useEffect(() => {
-    let current = true;
-    // A failure keeps the listed event; only editing waits for the full one.
-    api.Event(listed.id).then(
-      (answer) => {
-        if (current && answer) setFull(answer);
-      },
-      () => {},
-    );
-    return () => {
-      current = false;
-    };
-  }, [listed.id]);
 
   // On the window rather than the dialog: the key works wherever the focus sits while the details are open.
   useEffect(() => {
@@ -77,7 +64,7 @@ export function EventDetails({ listed, onClose, onEdit, onDeleted }: EventDetail
   }, [full, asking, onEdit]);
 
   const remove = async () => {
-    await guarded(() => api.DeleteEvent(listed.id));
+    await guarded(() => deleteEvent(listed.id));
     onDeleted();
     onClose();
   };
@@ -95,17 +82,17 @@ export function EventDetails({ listed, onClose, onEdit, onDeleted }: EventDetail
         <div className="flex items-start gap-3 pr-8">
           <span className="mt-1.5 size-3 shrink-0 rounded-[3px]" style={{ background: color }} aria-hidden />
           <div className="min-w-0">
-            <DialogTitle className="text-[16px] font-semibold break-words">{eventTitle(event)}</DialogTitle>
-            <p className="text-[13px] text-muted-text">{eventTimeText(event)}</p>
+            <DialogTitle className="text-subheading font-semibold break-words">{eventTitle(event)}</DialogTitle>
+            <p className="text-ui text-muted-text">{eventTimeText(event)}</p>
           </div>
         </div>
-        <div className="mt-4 flex flex-col gap-3 text-[13.5px]">
+        <div className="mt-4 flex flex-col gap-3 text-body">
           {location &&
             (isMeetingLink(location) ? (
               <Button
                 variant="outline"
                 className="self-start"
-                onClick={() => void guarded(() => api.OpenURL(location.trim()))}
+                onClick={() => void guarded(() => openMeeting(location.trim()))}
               >
                 <MeetingMark size={18} />
                 Join Vask meeting
@@ -123,13 +110,13 @@ export function EventDetails({ listed, onClose, onEdit, onDeleted }: EventDetail
           )}
           {guests.length > 0 && (
             <div>
-              <h3 className="mb-1.5 text-[12px] font-semibold text-muted-text">Guests</h3>
+              <h3 className="mb-1.5 text-small font-semibold text-muted-text">Guests</h3>
               <ul className="flex flex-col gap-1.5">
                 {guests.map((g) => (
                   <li key={g.email} className="flex items-center gap-2">
                     <PersonAvatar name={g.name} address={g.email} size={24} />
                     <span className="min-w-0 flex-1 truncate">{g.name || g.email}</span>
-                    {rsvpText(g.rsvp) && <span className="text-[12px] text-muted-text">{rsvpText(g.rsvp)}</span>}
+                    {rsvpText(g.rsvp) && <span className="text-small text-muted-text">{rsvpText(g.rsvp)}</span>}
                   </li>
                 ))}
               </ul>
@@ -139,7 +126,7 @@ export function EventDetails({ listed, onClose, onEdit, onDeleted }: EventDetail
         <DialogFooter className="mt-5 flex items-center gap-2">
           {asking ? (
             <>
-              <span className="mr-auto text-[13.5px] font-medium">Delete this event?</span>
+              <span className="mr-auto text-body font-medium">Delete this event?</span>
               <Button variant="ghost" onClick={() => setAsking(false)}>
                 Keep
               </Button>

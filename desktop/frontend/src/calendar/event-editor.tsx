@@ -8,7 +8,6 @@ import { inputClass } from "@/components/ui/field-classes";
 import { Menu, MenuContent, MenuItem, MenuTrigger } from "@/components/ui/menu";
 import { Switch } from "@/components/ui/switch";
 import { RecipientField } from "@/compose/recipient-field";
-import { api } from "@/lib/bridge/api";
 import type { CalendarEvent } from "@/lib/bridge/generated";
 import {
   canSave,
@@ -24,7 +23,8 @@ import { isMeetingLink } from "@/lib/calendar/meeting";
 import { COLORS } from "@/lib/colors";
 import { errorText } from "@/lib/errors";
 import { cn } from "@/lib/utils";
-import { useApp } from "@/shell/app-context";
+import { useApp } from "@/state/app-context";
+import { newMeetingLink, saveEvent } from "./event-calls";
 import { MeetingMark } from "./meeting-mark";
 
 export type Editing = { kind: "new"; day: Date } | { kind: "existing"; event: CalendarEvent };
@@ -56,10 +56,7 @@ export function EventEditor({ editing, onClose, onSaved }: EventEditorProps) {
     setSaving(true);
     setError("");
     try {
-      const notice =
-        editing.kind === "existing"
-          ? await api.UpdateEvent(editing.event.id, record)
-          : (await api.CreateEvent(record), "");
+      const notice = await saveEvent(editing.kind === "existing" ? editing.event.id : null, record);
       onClose();
       onSaved();
       if (notice) show(notice);
@@ -71,7 +68,7 @@ export function EventEditor({ editing, onClose, onSaved }: EventEditorProps) {
 
   const addCall = async () => {
     try {
-      set({ location: await api.NewVaskLink() });
+      set({ location: await newMeetingLink() });
     } catch (err) {
       setError(errorText(err));
     }
@@ -91,14 +88,14 @@ export function EventEditor({ editing, onClose, onSaved }: EventEditorProps) {
         <DialogTitle>{isNew ? "New event" : "Edit event"}</DialogTitle>
         <div className="mt-4 flex overflow-hidden rounded-lg ring-1 ring-border">
           <span className="w-1 shrink-0" style={{ background: color?.color ?? "var(--color-event-foreground)" }} />
-          <div className="flex min-w-0 flex-1 flex-col gap-3 p-3 text-[13.5px]">
+          <div className="flex min-w-0 flex-1 flex-col gap-3 p-3 text-body">
             <input
               autoFocus
               aria-label="Title"
               placeholder="Title"
               value={values.title}
               onChange={(e) => set({ title: e.target.value })}
-              className={cn(inputClass, "text-[15px] font-medium")}
+              className={cn(inputClass, "text-lead font-medium")}
             />
             <label className="flex items-center justify-between">
               <span>All-day</span>
@@ -128,14 +125,14 @@ export function EventEditor({ editing, onClose, onSaved }: EventEditorProps) {
             </label>
           </div>
         </div>
-        <div className="mt-3 flex flex-col gap-3 text-[13.5px]">
+        <div className="mt-3 flex flex-col gap-3 text-body">
           <div className="flex items-center gap-2">
             {meeting ? (
               <>
                 <MeetingMark size={24} />
                 <div className="min-w-0 flex-1">
                   <div className="font-medium">Vask meeting</div>
-                  <div className="truncate text-[12px] text-muted-text">{values.location}</div>
+                  <div className="truncate text-small text-muted-text">{values.location}</div>
                 </div>
               </>
             ) : (
@@ -168,10 +165,10 @@ export function EventEditor({ editing, onClose, onSaved }: EventEditorProps) {
             onChange={(invitees) => set({ invitees })}
           />
           {isNew && values.invitees.length > 0 && (
-            <p className="text-[12px] text-muted-text">Invitations are emailed when you add the event.</p>
+            <p className="text-small text-muted-text">Invitations are emailed when you add the event.</p>
           )}
           {!isNew && values.invitees.some((i) => !startingGuests.has(i.email.toLowerCase())) && (
-            <p className="text-[12px] text-muted-text">
+            <p className="text-small text-muted-text">
               Guests added now are put on the event but not emailed: invitations go out only when an event is created.
             </p>
           )}
@@ -208,7 +205,7 @@ export function EventEditor({ editing, onClose, onSaved }: EventEditorProps) {
           />
         </div>
         {error && (
-          <p role="alert" className="mt-3 text-[13px] text-destructive">
+          <p role="alert" className="mt-3 text-ui text-destructive">
             {error}
           </p>
         )}

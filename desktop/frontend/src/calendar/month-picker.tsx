@@ -50,14 +50,14 @@ export const MonthPicker = memo(function MonthPicker({
   return (
     <div className="px-3" aria-label="Month">
       <MonthHeading month={month} onPage={page} />
-      <div className="grid grid-cols-7 text-center text-[11px] text-muted-text" aria-hidden>
+      <div className="grid grid-cols-7 text-center text-tiny text-muted-text" aria-hidden>
         {weekdays.map((d) => (
           <span key={d.getDay()} className="py-1">
             {narrowDay.format(d)}
           </span>
         ))}
       </div>
-      <div className="grid grid-cols-7 gap-y-0.5 text-center text-[12px]">
+      <div className="grid grid-cols-7 gap-y-0.5 text-center text-small">
         {grid.map((day, i) => {
           const isSelected = sameDay(day, selected);
           const isToday = sameDay(day, today);
@@ -102,7 +102,7 @@ export const MonthPicker = memo(function MonthPicker({
 const MonthHeading = memo(function MonthHeading({ month, onPage }: { month: Date; onPage: (by: number) => void }) {
   return (
     <div className="flex items-center justify-between pb-1">
-      <span className="pl-1 text-[13px] font-semibold">{monthTitle.format(month)}</span>
+      <span className="pl-1 text-ui font-semibold">{monthTitle.format(month)}</span>
       <div className="flex">
         <IconButton label="Previous month" onClick={() => onPage(-1)}>
           <ChevronLeft />

@@ -121,11 +121,11 @@ const GridView = memo(function GridView({ days, events, onOpen, now, shown, scro
         {days.map((day) => {
           const isToday = sameDay(day, now);
           return (
-            <div key={day.getTime()} className="flex flex-1 items-center justify-center gap-1.5 py-2 text-[12.5px]">
+            <div key={day.getTime()} className="flex flex-1 items-center justify-center gap-1.5 py-2 text-meta">
               <span className={cn("text-muted-text", isToday && "font-medium text-brand")}>{weekday.format(day)}</span>
               <span
                 className={cn(
-                  "flex size-7 items-center justify-center rounded-full text-[14px] font-medium",
+                  "flex size-7 items-center justify-center rounded-full text-control font-medium",
                   isToday && "bg-primary text-primary-foreground",
                 )}
               >
@@ -137,7 +137,7 @@ const GridView = memo(function GridView({ days, events, onOpen, now, shown, scro
       </div>
       {allDay.some((list) => list.length > 0) && (
         <div className="flex shrink-0 border-b border-border py-1">
-          <div className="w-[3.5rem] shrink-0 pr-2 text-right text-[11px] text-muted-text">all-day</div>
+          <div className="w-[3.5rem] shrink-0 pr-2 text-right text-tiny text-muted-text">all-day</div>
           {allDay.map((list, i) => (
             <div key={days[i].getTime()} className="flex min-w-0 flex-1 flex-col gap-0.5 px-0.5">
               {list.map((event) => (
@@ -227,7 +227,7 @@ const HourLabels = memo(function HourLabels() {
       {HOURS.map((hour) => (
         <span
           key={hour}
-          className="absolute right-2 -translate-y-1/2 text-[11px] text-muted-text"
+          className="absolute right-2 -translate-y-1/2 text-tiny text-muted-text"
           style={{ top: hour * HOUR_PX }}
         >
           {hourLabel(hour)}

@@ -4,7 +4,7 @@ import { api } from "@/lib/bridge/api";
 import type { CalendarEvent } from "@/lib/bridge/generated";
 import { type LoadedState, loadRange, needsLoad } from "@/lib/calendar/days";
 import { errorText } from "@/lib/errors";
-import { useApp } from "@/shell/app-context";
+import { useApp } from "@/state/app-context";
 
 const NONE: CalendarEvent[] = [];
 const NOTHING: LoadedState = { range: null, refresh: -1, changeCount: -1 };

@@ -10,8 +10,8 @@ export function EmptyState({ icon: Icon, title, message }: EmptyStateProps) {
   return (
     <div className="flex flex-col items-center justify-center gap-2 px-6 py-16 text-center">
       <Icon aria-hidden strokeWidth={1.25} className="size-[2rem] text-faint" />
-      <div className="text-[15px] font-medium">{title}</div>
-      {message && <div className="max-w-[22rem] text-[13.5px] text-muted-text">{message}</div>}
+      <div className="text-lead font-medium">{title}</div>
+      {message && <div className="max-w-[22rem] text-body text-muted-text">{message}</div>}
     </div>
   );
 }

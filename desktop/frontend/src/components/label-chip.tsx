@@ -7,7 +7,7 @@ export function LabelChip({ label, className }: { label: { name: string; color?:
     <span
       style={color ? { color: textOn(color), background: `color-mix(in srgb, ${color} 14%, transparent)` } : undefined}
       className={cn(
-        "inline-flex h-[1.25rem] items-center rounded-sm px-1.5 text-[11px] font-medium whitespace-nowrap",
+        "inline-flex h-[1.25rem] items-center rounded-sm px-1.5 text-tiny font-medium whitespace-nowrap",
         !color && "bg-chip text-chip-foreground",
         className,
       )}

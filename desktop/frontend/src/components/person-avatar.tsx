@@ -18,8 +18,8 @@ const LETTER_OR_DIGIT = /[\p{L}\p{N}]/u;
 
 export function avatarLetter(name: string | undefined, address: string): string {
   const read = readAddress(name || address);
-  const source = read.name || read.email;
-  const m = LETTER_OR_DIGIT.exec(source);
+  const named = read.name || read.email;
+  const m = LETTER_OR_DIGIT.exec(named);
   return m ? m[0].toUpperCase() : "?";
 }
 

@@ -1,7 +1,6 @@
 import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import { describe, expect, it, vi } from "vitest";
 import { addDays, formatWhen, toInputValue } from "@/lib/format";
-import { installFakeBridge } from "@/test/fake-bridge";
 import { TimePickerDialog } from "./time-picker-dialog";
 
 function setup() {
@@ -10,12 +9,13 @@ function setup() {
     { id: "later", title: "Later today", date: new Date(now.getTime() + 3 * 3600_000).toISOString() },
     { id: "tomorrow", title: "Tomorrow", date: addDays(now, 1).toISOString() },
   ];
-  const fake = installFakeBridge({ TimePresets: () => presets });
   const events: string[] = [];
   const onOpenChange = vi.fn((open: boolean) => events.push(`open:${open}`));
   const onPick = vi.fn((time: Date) => events.push(`pick:${time.toISOString()}`));
-  const view = render(<TimePickerDialog title="Remind me" open onOpenChange={onOpenChange} onPick={onPick} />);
-  return { fake, presets, events, onPick, onOpenChange, view };
+  const view = render(
+    <TimePickerDialog title="Remind me" open onOpenChange={onOpenChange} onPick={onPick} presets={presets} />,
+  );
+  return { presets, events, onPick, onOpenChange, view };
 }
 
 describe("TimePickerDialog", () => {

@@ -6,7 +6,6 @@ import { Button } from "@/components/ui/button";
 import { Dialog, DialogContent, DialogTitle } from "@/components/ui/dialog";
 import { useLatest } from "@/hooks/use-latest";
 import { inputClass } from "@/components/ui/field-classes";
-import { api } from "@/lib/bridge/api";
 import type { TimePreset } from "@/lib/bridge/types";
 import { addDays, formatWhen, fromInputValue, toInputValue } from "@/lib/format";
 import { cn } from "@/lib/utils";
@@ -16,9 +15,11 @@ export interface TimePickerDialogProps {
   open: boolean;
   onOpenChange: (open: boolean) => void;
   onPick: (time: Date) => void;
+  // Offered first, numbered from 1 (`useTimePresets` asks for them).
+  presets: readonly TimePreset[];
 }
 
-export function TimePickerDialog({ title, open, onOpenChange, onPick }: TimePickerDialogProps) {
+export function TimePickerDialog({ title, open, onOpenChange, onPick, presets }: TimePickerDialogProps) {
   // Focus starts on the list, not in the date field, so the digit keys work at once.
   const body = useRef<HTMLDivElement>(null);
   return (
@@ -28,6 +29,7 @@ export function TimePickerDialog({ title, open, onOpenChange, onPick }: TimePick
           <DialogTitle className="px-4 pt-4 pb-2">{title}</DialogTitle>
           <TimePickerBody
             bodyRef={body}
+            presets={presets}
             onPick={(time) => {
               onOpenChange(false);
               onPick(time);
@@ -39,28 +41,18 @@ export function TimePickerDialog({ title, open, onOpenChange, onPick }: TimePick
   );
 }
 
-// Mounted afresh at every opening, so "now" and the presets are those of this opening.
+// Mounted afresh at every opening, so "now" is that of this opening.
 function TimePickerBody({
   onPick,
   bodyRef,
+  presets,
 }: {
   onPick: (time: Date) => void;
   bodyRef: React.RefObject<HTMLDivElement | null>;
+  presets: readonly TimePreset[];
 }) {
   const [now] = useState(() => new Date());
-  const [presets, setPresets] = useState<TimePreset[]>([]);
   const [value, setValue] = useState(() => toInputValue(addDays(now, 1), false));
-
-  useEffect(() => {
-    let live = true;
-    api.TimePresets().then(
-      (list) => live && setPresets(list ?? []),
-      () => undefined,
-    );
-    return () => {
-      live = false;
-    };
-  }, []);
 
   const picked = fromInputValue(value);
   const valid = picked !== null && picked.getTime() > now.getTime();
@@ -90,7 +82,7 @@ function TimePickerBody({
             <button
               type="button"
               onClick={() => onPick(new Date(preset.date))}
-              className="flex h-9 w-full items-center gap-3 rounded-md px-2 text-left text-[13.5px] hover:bg-accent"
+              className="flex h-9 w-full items-center gap-3 rounded-md px-2 text-left text-body hover:bg-accent"
             >
               <span className="w-3 text-faint">{i + 1}</span>
               <span className="flex-1">{preset.title}</span>
@@ -100,7 +92,7 @@ function TimePickerBody({
         ))}
       </ul>
       <div className="mx-4 mt-2 border-t pt-3">
-        <label htmlFor="time-picker-field" className="flex items-center gap-2 text-[13px] font-medium">
+        <label htmlFor="time-picker-field" className="flex items-center gap-2 text-ui font-medium">
           <CalendarClock aria-hidden className="size-4" /> Pick date &amp; time
         </label>
         <div className="mt-2 flex gap-2">

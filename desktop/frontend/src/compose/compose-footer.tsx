@@ -3,6 +3,7 @@
 import { CalendarClock, Clock, Paperclip, Plus, Send, X } from "lucide-react";
 import { useState } from "react";
 import { TimePickerDialog } from "@/components/time-picker-dialog";
+import { useTimePresets } from "@/hooks/use-time-presets";
 import { Button } from "@/components/ui/button";
 import { KeyHint } from "@/components/ui/key-hint";
 import { Menu, MenuContent, MenuItem, MenuSeparator, MenuTrigger } from "@/components/ui/menu";
@@ -15,17 +16,18 @@ import type { Composer } from "./use-composer";
 
 function Chip({ icon: Icon, text, onRemove }: { icon: typeof Clock; text: string; onRemove: () => void }) {
   return (
-    <li className="flex h-7 max-w-[18rem] items-center gap-1.5 rounded-full bg-brand-soft pr-1 pl-2.5 text-[12.5px] text-brand">
+    <li className="flex h-7 max-w-[18rem] items-center gap-1.5 rounded-full bg-brand-soft pr-1 pl-2.5 text-meta text-brand">
       <Icon aria-hidden className="size-3.5 shrink-0" />
       <span className="truncate">{text}</span>
-      <button
-        type="button"
+      <Button
+        variant="ghost"
+        size="icon"
         aria-label="Remove"
         onClick={onRemove}
-        className="inline-flex size-5 shrink-0 items-center justify-center rounded-full hover:bg-brand/15"
+        className="size-5 shrink-0 rounded-full hover:bg-brand/15 hover:text-brand"
       >
         <X aria-hidden className="size-3" />
-      </button>
+      </Button>
     </li>
   );
 }
@@ -65,6 +67,7 @@ type Picking = "remind" | "sendLater" | null;
 
 export function OptionsMenu({ composer }: { composer: Composer }) {
   const [picking, setPicking] = useState<Picking>(null);
+  const presets = useTimePresets(picking !== null);
   const { ctx, update, attach } = composer;
   return (
     <>
@@ -88,7 +91,7 @@ export function OptionsMenu({ composer }: { composer: Composer }) {
           <MenuItem onClick={() => void attach()}>
             <Paperclip aria-hidden /> Attach…
           </MenuItem>
-          <p className="px-2 pt-1 pb-1.5 text-[12px] text-muted-text">or drop files here</p>
+          <p className="px-2 pt-1 pb-1.5 text-small text-muted-text">or drop files here</p>
         </MenuContent>
       </Menu>
       <TimePickerDialog
@@ -99,6 +102,7 @@ export function OptionsMenu({ composer }: { composer: Composer }) {
           update(picking === "remind" ? { remindAt: time } : { sendAt: time });
           setPicking(null);
         }}
+        presets={presets}
       />
     </>
   );
@@ -128,7 +132,7 @@ export function ComposeFooter({ composer, onSend }: { composer: Composer; onSend
     <div className="flex flex-col gap-2">
       <ChipsRow composer={composer} />
       {composer.error && (
-        <p role="alert" className="text-[13px] text-destructive">
+        <p role="alert" className="text-ui text-destructive">
           {composer.error}
         </p>
       )}

@@ -3,8 +3,8 @@ import { describe, expect, it, vi } from "vitest";
 import { useShortcuts } from "@/hooks/use-shortcuts";
 import type { Message, Outgoing } from "@/lib/bridge/types";
 import { emptyDraft } from "@/lib/compose/types";
-import { renderInApp } from "@/mail/test-app";
-import type { ComposePreset } from "@/shell/types";
+import { renderInApp } from "@/test/app";
+import type { ComposePreset } from "@/state/types";
 import { ComposerWindow } from "./composer-window";
 
 const ANN = { name: "Ann Lee", email: "ann@example.com" };

@@ -8,7 +8,7 @@ import { Button } from "@/components/ui/button";
 import { Dialog, DialogContent, DialogDescription, DialogFooter, DialogTitle } from "@/components/ui/dialog";
 import { IconButton } from "@/components/ui/icon-button";
 import type { ComposeContext } from "@/lib/compose/types";
-import { useApp } from "@/shell/app-context";
+import { useApp } from "@/state/app-context";
 import { ComposeFooter } from "./compose-footer";
 import { GrowingTextarea } from "./growing-textarea";
 import { QuotedText } from "./quoted-text";
@@ -93,8 +93,8 @@ function ComposerDialog({ initial, onClose }: { initial: ComposeContext; onClose
           <header className="flex items-center gap-2.5 border-b px-4 py-2.5">
             <PersonAvatar name={displayName} address={me} size={30} />
             <div className="min-w-0 flex-1">
-              <p className="truncate text-[13.5px] font-medium">{me}</p>
-              {displayName && <p className="truncate text-[12px] text-muted-text">{displayName}</p>}
+              <p className="truncate text-body font-medium">{me}</p>
+              {displayName && <p className="truncate text-small text-muted-text">{displayName}</p>}
             </div>
             <IconButton label="Close" onClick={requestClose}>
               <X aria-hidden />
@@ -114,7 +114,7 @@ function ComposerDialog({ initial, onClose }: { initial: ComposeContext; onClose
                 aria-label="Cc and Bcc"
                 aria-expanded={copies}
                 onClick={() => setCopies((c) => !c)}
-                className="mt-2.5 shrink-0 rounded px-1.5 py-0.5 text-[12.5px] text-muted-text hover:bg-accent"
+                className="mt-2.5 shrink-0 rounded px-1.5 py-0.5 text-meta text-muted-text hover:bg-accent"
               >
                 Cc Bcc
               </button>
@@ -140,7 +140,7 @@ function ComposerDialog({ initial, onClose }: { initial: ComposeContext; onClose
               placeholder="Subject"
               value={ctx.draft.subject}
               onChange={(e) => setDraft({ subject: e.target.value })}
-              className="h-10 w-full border-b bg-transparent text-[14px] font-medium outline-none placeholder:text-faint"
+              className="h-10 w-full border-b bg-transparent text-control font-medium outline-none placeholder:text-faint"
             />
             <GrowingTextarea
               ref={body}

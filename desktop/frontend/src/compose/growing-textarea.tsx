@@ -24,7 +24,7 @@ export const GrowingTextarea = forwardRef<HTMLTextAreaElement, ComponentProps<"t
       }}
       value={value}
       className={cn(
-        "w-full resize-none bg-transparent text-[14px] leading-relaxed outline-none placeholder:text-faint",
+        "w-full resize-none bg-transparent text-control leading-relaxed outline-none placeholder:text-faint",
         className,
       )}
       {...props}

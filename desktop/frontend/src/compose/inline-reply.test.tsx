@@ -2,7 +2,7 @@ import { act, fireEvent, screen, waitFor, within } from "@testing-library/react"
 import { describe, expect, it, vi } from "vitest";
 import type { Draft, Message } from "@/lib/bridge/types";
 import { type ComposeContext, emptyDraft } from "@/lib/compose/types";
-import { renderInApp } from "@/mail/test-app";
+import { renderInApp } from "@/test/app";
 import { ComposerWindow } from "./composer-window";
 import { InlineReply } from "./inline-reply";
 

@@ -11,6 +11,7 @@ import type { ComposeContext } from "@/lib/compose/types";
 import { ComposeFooter } from "./compose-footer";
 import { GrowingTextarea } from "./growing-textarea";
 import { useComposer } from "./use-composer";
+import { Button } from "@/components/ui/button";
 
 const MODES: { mode: ReplyMode; label: string; icon: typeof Reply }[] = [
   { mode: "reply", label: "Reply", icon: Reply },
@@ -69,29 +70,31 @@ export function InlineReply({ context, onClose, onExpand, onSent }: InlineReplyP
             ))}
           </MenuContent>
         </Menu>
-        <p className="min-w-0 flex-1 truncate text-[13px]">
+        <p className="min-w-0 flex-1 truncate text-ui">
           <span className="text-muted-text">To: </span>
           {recipientsLine(ctx.draft)}
         </p>
         <Tooltip content="Open in a window">
-          <button
-            type="button"
+          <Button
+            variant="ghost"
+            size="icon"
             aria-label="Expand"
             onClick={() => onExpand(ctx)}
-            className="inline-flex size-7 items-center justify-center rounded-md text-muted-foreground hover:bg-accent"
+            className="size-7 text-muted-foreground hover:text-muted-foreground"
           >
             <Maximize2 aria-hidden className="size-3.5" />
-          </button>
+          </Button>
         </Tooltip>
         <Tooltip content="Discard (Esc)">
-          <button
-            type="button"
+          <Button
+            variant="ghost"
+            size="icon"
             aria-label="Close"
             onClick={onClose}
-            className="inline-flex size-7 items-center justify-center rounded-md text-muted-foreground hover:bg-accent"
+            className="size-7 text-muted-foreground hover:text-muted-foreground"
           >
             <X aria-hidden className="size-4" />
-          </button>
+          </Button>
         </Tooltip>
       </div>
       <GrowingTextarea

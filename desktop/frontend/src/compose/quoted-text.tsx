@@ -13,14 +13,12 @@ export function QuotedText({ text }: { text: string }) {
         type="button"
         aria-expanded={shown}
         onClick={() => setShown((s) => !s)}
-        className="inline-flex h-5 items-center gap-1 rounded-full bg-muted px-2 text-[12px] text-muted-text hover:bg-accent"
+        className="inline-flex h-5 items-center gap-1 rounded-full bg-muted px-2 text-small text-muted-text hover:bg-accent"
       >
         <Ellipsis aria-hidden className="size-3.5" />
         {shown ? "Hide quoted text" : "Show quoted text"}
       </button>
-      {shown && (
-        <pre className="mt-2 font-sans text-[13px] break-words whitespace-pre-wrap text-muted-text">{text}</pre>
-      )}
+      {shown && <pre className="mt-2 font-sans text-ui break-words whitespace-pre-wrap text-muted-text">{text}</pre>}
     </div>
   );
 }

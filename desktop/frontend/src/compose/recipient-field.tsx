@@ -3,21 +3,18 @@
 import type { LucideIcon } from "lucide-react";
 import { useEffect, useId, useRef, useState } from "react";
 import { PersonAvatar } from "@/components/person-avatar";
-import { api } from "@/lib/bridge/api";
-import type { Address, Contact } from "@/lib/bridge/types";
+import type { Address } from "@/lib/bridge/types";
 import {
   addAddress,
   committedAddress,
   finishedAddress,
-  freshSuggestions,
   removeAddress,
   suggestionQuery,
 } from "@/lib/compose/recipients";
+import { useContactSuggestions } from "./use-contact-suggestions";
 import { cn } from "@/lib/utils";
 
-export const SUGGEST_DELAY_MS = 150;
-const SUGGESTION_LIMIT = 6;
-const NONE: Contact[] = [];
+export { SUGGEST_DELAY_MS } from "./use-contact-suggestions";
 
 export interface RecipientFieldProps {
   label: string;
@@ -39,40 +36,21 @@ export function RecipientField({
   className,
 }: RecipientFieldProps) {
   const [text, setText] = useState("");
-  const [answer, setAnswer] = useState<Contact[]>([]);
   const [highlight, setHighlight] = useState(0);
   const [focused, setFocused] = useState(false);
   const input = useRef<HTMLInputElement>(null);
-  const asked = useRef(0);
   const listId = useId();
   const query = suggestionQuery(text);
-  const suggestions = query === "" ? NONE : answer;
+  const { suggestions, clear } = useContactSuggestions(query, value, () => setHighlight(0));
 
   useEffect(() => {
     if (autoFocus) input.current?.focus();
   }, [autoFocus]);
 
-  useEffect(() => {
-    const seq = ++asked.current;
-    if (query === "") return;
-    const timer = window.setTimeout(() => {
-      api.Contacts(query, SUGGESTION_LIMIT).then(
-        (contacts) => {
-          // Typing on while the call ran makes this answer outdated.
-          if (seq !== asked.current) return;
-          setAnswer(freshSuggestions(contacts, value));
-          setHighlight(0);
-        },
-        () => seq === asked.current && setAnswer(NONE),
-      );
-    }, SUGGEST_DELAY_MS);
-    return () => window.clearTimeout(timer);
-  }, [query, value]);
-
   const add = (address: Address) => {
     onChange(addAddress(value, address));
     setText("");
-    setAnswer(NONE);
+    clear();
   };
 
   const commit = (): boolean => {
@@ -120,7 +98,7 @@ export function RecipientField({
       }}
     >
       {Icon && <Icon aria-hidden className="size-4 shrink-0 text-muted-text" />}
-      <span className="shrink-0 text-[13.5px] text-muted-text">{label}</span>
+      <span className="shrink-0 text-body text-muted-text">{label}</span>
       {value.map((a, i) => (
         <button
           key={`${a.email}-${i}`}
@@ -128,7 +106,7 @@ export function RecipientField({
           title={`${a.email} — click to remove`}
           aria-label={`Remove ${a.name || a.email}`}
           onClick={() => onChange(removeAddress(value, a.email))}
-          className="max-w-[18rem] truncate rounded-full bg-chip px-2 py-0.5 text-[13px] text-chip-foreground hover:line-through"
+          className="max-w-[18rem] truncate rounded-full bg-chip px-2 py-0.5 text-ui text-chip-foreground hover:line-through"
         >
           {a.name || a.email}
         </button>
@@ -152,7 +130,7 @@ export function RecipientField({
           setFocused(false);
           if (text.includes("@")) commit();
         }}
-        className="h-7 min-w-[8rem] flex-1 bg-transparent text-[13.5px] outline-none placeholder:text-faint"
+        className="h-7 min-w-[8rem] flex-1 bg-transparent text-body outline-none placeholder:text-faint"
       />
       {open && (
         <ul
@@ -180,8 +158,8 @@ export function RecipientField({
             >
               <PersonAvatar name={c.name} address={c.email} size={26} />
               <span className="min-w-0">
-                <span className="block truncate text-[13.5px]">{c.name || c.email}</span>
-                {c.name && <span className="block truncate text-[12px] text-muted-text">{c.email}</span>}
+                <span className="block truncate text-body">{c.name || c.email}</span>
+                {c.name && <span className="block truncate text-small text-muted-text">{c.email}</span>}
               </span>
             </li>
           ))}

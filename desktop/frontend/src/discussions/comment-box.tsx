@@ -125,7 +125,7 @@ export function CommentBox({
         onSelect={(e) => track(e.currentTarget.value, e.currentTarget.selectionStart)}
         onBlur={() => setMention(null)}
         onKeyDown={onKeyDown}
-        className="min-h-16 w-full resize-y rounded-md border border-input bg-background px-2.5 py-2 text-[13.5px] outline-none placeholder:text-muted-text focus-visible:ring-2 focus-visible:ring-ring/50 disabled:opacity-60"
+        className="min-h-16 w-full resize-y rounded-md border border-input bg-background px-2.5 py-2 text-body outline-none placeholder:text-muted-text focus-visible:ring-2 focus-visible:ring-ring/50 disabled:opacity-60"
       />
       {offered.length > 0 && (
         <ul
@@ -142,7 +142,7 @@ export function CommentBox({
               aria-selected={i === highlight}
               onMouseDown={(e) => e.preventDefault()}
               onClick={() => pick(p)}
-              className="flex cursor-default items-center gap-2 rounded px-2 py-1 text-[13px] aria-selected:bg-accent"
+              className="flex cursor-default items-center gap-2 rounded px-2 py-1 text-ui aria-selected:bg-accent"
             >
               <PersonAvatar name={p.display_name} address={p.email} size={22} />
               <span className="font-medium">{personName(p)}</span>
@@ -152,7 +152,7 @@ export function CommentBox({
         </ul>
       )}
       <div className="mt-1.5 flex items-center justify-end gap-2">
-        <span className="mr-auto text-[11.5px] text-muted-text">{keyHint(COMMENT_POST_KEY[platform])} to send</span>
+        <span className="mr-auto text-caption text-muted-text">{keyHint(COMMENT_POST_KEY[platform])} to send</span>
         {onCancel && (
           <Button size="sm" variant="quiet" onClick={onCancel}>
             Cancel

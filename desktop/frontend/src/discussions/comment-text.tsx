@@ -11,7 +11,7 @@ export function CommentText({
 }) {
   const parts = useMemo(() => splitMentions(comment.body, mentionTokens(comment, members)), [comment, members]);
   return (
-    <p className="text-[13.5px] whitespace-pre-wrap select-text">
+    <p className="text-body whitespace-pre-wrap select-text">
       {parts.map((part, i) =>
         part.mention ? (
           <span key={i} className="rounded bg-primary/10 px-0.5 font-medium text-primary">

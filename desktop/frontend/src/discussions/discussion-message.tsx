@@ -4,12 +4,11 @@ import { FileText } from "lucide-react";
 import { PersonAvatar } from "@/components/person-avatar";
 import { Spinner } from "@/components/ui/spinner";
 import { readAddress } from "@/lib/address";
-import { api } from "@/lib/bridge/api";
-import { saveDiscussionAttachment } from "@/lib/bridge/files";
+import { openDiscussionAttachment, saveDiscussionAttachment } from "@/lib/bridge/files";
 import type { Attachment, DiscussionMessage, Message } from "@/lib/bridge/types";
 import { formatFullDate, formatListDate, formatSize } from "@/lib/format";
 import { BodyView } from "@/mail/reader/body-view";
-import { useApp } from "@/shell/app-context";
+import { useApp } from "@/state/app-context";
 
 export interface DiscussionMessageEntryProps {
   discussionId: string;
@@ -38,12 +37,12 @@ export function DiscussionMessageEntry({
         className="flex w-full min-w-0 items-center gap-2.5 rounded-md text-left outline-none focus-visible:ring-2 focus-visible:ring-ring/50"
       >
         <PersonAvatar address={sender.email} name={sender.name} size={28} />
-        <span className="shrink-0 text-[13.5px] font-semibold">{who}</span>
-        <span className="min-w-0 flex-1 truncate text-[13px] text-muted-text">
+        <span className="shrink-0 text-body font-semibold">{who}</span>
+        <span className="min-w-0 flex-1 truncate text-ui text-muted-text">
           {!unfolded && message.snippet ? ` — ${message.snippet}` : ""}
         </span>
         {message.date && (
-          <span className="shrink-0 text-[12px] text-muted-text tabular-nums">
+          <span className="shrink-0 text-small text-muted-text tabular-nums">
             {unfolded ? formatFullDate(message.date) : formatListDate(message.date)}
           </span>
         )}
@@ -52,7 +51,7 @@ export function DiscussionMessageEntry({
         <div className="mt-3 pl-[38px]">
           {full ? (
             <>
-              <p className="mb-2 text-[12.5px] text-muted-text">
+              <p className="mb-2 text-meta text-muted-text">
                 to {full.to ?? ""}
                 {full.cc ? `, cc ${full.cc}` : ""}
               </p>
@@ -91,11 +90,11 @@ function AttachmentLine({
     if (path) show(`Saved ${filename}`);
   };
   return (
-    <li className="flex items-center gap-2 text-[13px]">
+    <li className="flex items-center gap-2 text-ui">
       <FileText aria-hidden className="size-4 shrink-0 text-muted-text" />
       <button
         type="button"
-        onClick={() => void guarded(() => api.OpenDiscussionAttachment(discussionId, messageId, index, filename))}
+        onClick={() => void guarded(() => openDiscussionAttachment(discussionId, messageId, index, filename))}
         className="truncate font-medium hover:underline"
       >
         {filename}

@@ -1,7 +1,7 @@
 import { act, fireEvent, screen, waitFor, within } from "@testing-library/react";
 import { describe, expect, it, vi } from "vitest";
 import type { Discussion } from "@/lib/bridge/types";
-import { renderInApp } from "@/mail/test-app";
+import { renderInApp } from "@/test/app";
 import { type Operation } from "@/test/fake-bridge";
 import { DiscussionView } from "./discussion-view";
 

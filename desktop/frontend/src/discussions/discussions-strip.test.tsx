@@ -1,7 +1,7 @@
 import { act, fireEvent, screen, waitFor, within } from "@testing-library/react";
 import { describe, expect, it } from "vitest";
 import type { DiscussionSummary } from "@/lib/bridge/types";
-import { renderInApp } from "@/mail/test-app";
+import { renderInApp } from "@/test/app";
 import { DiscussionsStrip } from "./discussions-strip";
 
 const ann = { id: "u2", email: "ann@example.com", display_name: "Ann" };

@@ -1,42 +1,17 @@
 "use client";
 
 import { Check, MessageSquare } from "lucide-react";
-import { useEffect, useState } from "react";
 import { IconButton } from "@/components/ui/icon-button";
-import { api } from "@/lib/bridge/api";
-import type { DiscussionSummary } from "@/lib/bridge/types";
 import { stripName } from "@/lib/discussions/strip";
 import { formatListDate } from "@/lib/format";
 import { cn } from "@/lib/utils";
-import { useApp } from "@/shell/app-context";
+import { useApp } from "@/state/app-context";
+import { useStripEntries } from "./use-strip-entries";
 
 // The discussions that want attention, above the inbox's rows.
 export function DiscussionsStrip() {
-  const account = useApp((app) => app.state?.current?.id ?? "");
-  const discussionCount = useApp((app) => app.discussionCount);
-  const changeCount = useApp((app) => app.changeCount);
-  const guarded = useApp((app) => app.guarded);
   const setOpenDiscussion = useApp((app) => app.setOpenDiscussion);
-  const [entries, setEntries] = useState<DiscussionSummary[]>([]);
-
-  useEffect(() => {
-    let live = true;
-    api.Discussions().then(
-      (list) => live && setEntries(list ?? []),
-      () => live && setEntries([]),
-    );
-    return () => {
-      live = false;
-    };
-  }, [account, discussionCount, changeCount]);
-
-  const done = async (id: string) => {
-    const answer = await guarded(async () => {
-      await api.DiscussionDone(id, true);
-      return true;
-    });
-    if (answer) setEntries((now) => now.filter((e) => e.id !== id));
-  };
+  const { entries, done } = useStripEntries();
 
   if (entries.length === 0) return null;
   return (
@@ -46,7 +21,7 @@ export function DiscussionsStrip() {
           <button
             type="button"
             onClick={() => setOpenDiscussion(e.id)}
-            className="flex h-10 min-w-0 flex-1 items-center gap-3 px-4 pr-24 text-left text-[13.5px] outline-none hover:bg-accent focus-visible:ring-2 focus-visible:ring-ring/50"
+            className="flex h-10 min-w-0 flex-1 items-center gap-3 px-4 pr-24 text-left text-body outline-none hover:bg-accent focus-visible:ring-2 focus-visible:ring-ring/50"
           >
             <span className="flex size-6 shrink-0 items-center justify-center rounded-full bg-primary/10 text-primary">
               <MessageSquare aria-hidden className="size-3.5" />
@@ -59,7 +34,7 @@ export function DiscussionsStrip() {
               {e.latest_comment && <span className="text-muted-text"> — {e.latest_comment.body}</span>}
             </span>
           </button>
-          <span className="pointer-events-none absolute right-4 text-[12px] text-muted-text tabular-nums group-focus-within:invisible group-hover:invisible">
+          <span className="pointer-events-none absolute right-4 text-small text-muted-text tabular-nums group-focus-within:invisible group-hover:invisible">
             {formatListDate(e.last_comment_at)}
           </span>
           <span className="invisible absolute right-3 group-focus-within:visible group-hover:visible">

@@ -1,7 +1,7 @@
 "use client";
 
 import { deferred } from "@/components/deferred";
-import { useApp } from "@/shell/app-context";
+import { useApp } from "@/state/app-context";
 import { DiscussionsStrip } from "./discussions-strip";
 
 const DiscussionView = deferred(() => import("./discussion-view").then((m) => m.DiscussionView));

@@ -3,7 +3,7 @@
 import { useEffect, useState } from "react";
 import type { DirectoryEntry } from "@/lib/bridge/types";
 import { mentionable } from "@/lib/discussions/people";
-import { useApp } from "@/shell/app-context";
+import { useApp } from "@/state/app-context";
 import { directory } from "./directory";
 
 const NOBODY: DirectoryEntry[] = [];

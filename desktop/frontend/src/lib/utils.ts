@@ -1,5 +1,26 @@
 import { type ClassValue, clsx } from "clsx";
-import { twMerge } from "tailwind-merge";
+import { extendTailwindMerge } from "tailwind-merge";
+
+// The theme's font sizes (`--text-*` in app/globals.css). tailwind-merge has to know them as sizes: it would take
+// `text-body` for a colour and drop it beside `text-muted-text`.
+export const FONT_SIZES = [
+  "micro",
+  "tiny",
+  "caption",
+  "small",
+  "meta",
+  "ui",
+  "body",
+  "control",
+  "prose",
+  "lead",
+  "subheading",
+  "heading",
+  "title",
+  "display",
+] as const;
+
+const twMerge = extendTailwindMerge({ extend: { theme: { text: [...FONT_SIZES] } } });
 
 export function cn(...inputs: ClassValue[]) {
   // One class list has nothing to override, so it skips tailwind-merge, whose set-up on first use would

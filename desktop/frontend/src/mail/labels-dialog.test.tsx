@@ -1,7 +1,7 @@
 import { fireEvent, screen, waitFor, within } from "@testing-library/react";
 import { describe, expect, it, vi } from "vitest";
 import { LabelsDialog } from "./labels-dialog";
-import { label, renderInApp } from "./test-app";
+import { label, renderInApp } from "@/test/app";
 
 const LABELS = [
   label("l-work", "Work", { color: "blue" }),

@@ -5,13 +5,13 @@ import { useRef, useState } from "react";
 import { Button } from "@/components/ui/button";
 import { Dialog, DialogContent, DialogTitle } from "@/components/ui/dialog";
 import { inputClass } from "@/components/ui/field-classes";
-import { api } from "@/lib/bridge/api";
 import type { MailLabel } from "@/lib/bridge/types";
 import { resolveColor } from "@/lib/colors";
 import { errorText } from "@/lib/errors";
-import { labelChanges, labelEntries, labelsChanged, toggleLabel } from "@/lib/mail/labels-choice";
+import { applyLabelChoice } from "@/lib/mail/apply-labels";
+import { labelEntries, labelsChanged, toggleLabel } from "@/lib/mail/labels-choice";
 import { cn } from "@/lib/utils";
-import { useApp } from "@/shell/app-context";
+import { useApp } from "@/state/app-context";
 
 export interface LabelsDialogProps {
   open: boolean;
@@ -60,9 +60,8 @@ function LabelsBody({
   const save = async () => {
     if (!canSave) return;
     setSaving(true);
-    const { add, remove } = labelChanges(start, choice);
     try {
-      await api.ApplyLabels(messageIds, add, remove);
+      await applyLabelChoice(messageIds, start, choice);
     } catch (err) {
       show(errorText(err));
       setSaving(false);
@@ -93,7 +92,7 @@ function LabelsBody({
       </div>
       <ul aria-label="Labels" className="scroll-thin mt-2 max-h-[18rem] overflow-y-auto px-2">
         {none && (
-          <li className="px-2 py-3 text-[13px] text-muted-text">
+          <li className="px-2 py-3 text-ui text-muted-text">
             No labels yet. Make them on the web, in Settings → Labels.
           </li>
         )}
@@ -126,7 +125,7 @@ function LabelEntry({ label, chosen, onToggle }: { label: MailLabel; chosen: boo
       type="button"
       aria-pressed={chosen}
       onClick={onToggle}
-      className="flex h-8 w-full items-center gap-2.5 rounded-md px-2 text-left text-[13.5px] outline-none hover:bg-accent focus-visible:ring-2 focus-visible:ring-ring/50"
+      className="flex h-8 w-full items-center gap-2.5 rounded-md px-2 text-left text-body outline-none hover:bg-accent focus-visible:ring-2 focus-visible:ring-ring/50"
     >
       <span
         aria-hidden
@@ -134,7 +133,7 @@ function LabelEntry({ label, chosen, onToggle }: { label: MailLabel; chosen: boo
         className={cn("size-2 shrink-0 rounded-full", !color && "bg-faint/40")}
       />
       <span className="min-w-0 flex-1 truncate">{label.name}</span>
-      {label.query && <span className="text-[11.5px] text-muted-text">split</span>}
+      {label.query && <span className="text-caption text-muted-text">split</span>}
       {chosen && <Check aria-hidden className="size-4 text-brand" />}
     </button>
   );

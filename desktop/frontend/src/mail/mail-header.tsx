@@ -3,11 +3,11 @@
 import { tabStrip } from "@/lib/mail/list-view";
 import { type MailView, viewKey, viewTitle } from "@/lib/mail/view";
 import { cn } from "@/lib/utils";
-import { useApp } from "@/shell/app-context";
+import { useApp } from "@/state/app-context";
 
 // The inbox and its splits share one strip of tabs; other views show their title.
 export function MailHeader({ view, tabs }: { view: MailView; tabs: boolean }) {
-  if (!tabs) return <h1 className="truncate text-[15px] font-semibold">{viewTitle(view)}</h1>;
+  if (!tabs) return <h1 className="truncate text-lead font-semibold">{viewTitle(view)}</h1>;
   return <TabStrip view={view} />;
 }
 
@@ -29,12 +29,12 @@ function TabStrip({ view }: { view: MailView }) {
             aria-selected={selected}
             onClick={() => setMailView(entry.view)}
             className={cn(
-              "flex h-7 shrink-0 items-center gap-1.5 rounded-md px-2.5 text-[13.5px] text-muted-text outline-none hover:bg-accent focus-visible:ring-2 focus-visible:ring-ring/50",
+              "flex h-7 shrink-0 items-center gap-1.5 rounded-md px-2.5 text-body text-muted-text outline-none hover:bg-accent focus-visible:ring-2 focus-visible:ring-ring/50",
               selected && "bg-accent font-medium text-foreground",
             )}
           >
             {viewTitle(entry.view)}
-            {entry.count > 0 && <span className="text-[12px] text-muted-text tabular-nums">{entry.count}</span>}
+            {entry.count > 0 && <span className="text-small text-muted-text tabular-nums">{entry.count}</span>}
           </button>
         );
       })}

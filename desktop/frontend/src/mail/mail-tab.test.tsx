@@ -5,14 +5,14 @@ import { ConversationList } from "@/lib/mail/conversation-list";
 import { conversation, groupBySubject, row } from "@/lib/mail/testing";
 import type { ReaderProps } from "@/mail/reader/reader";
 import { MailTab } from "./mail-tab";
-import { renderInApp } from "./test-app";
+import { renderInApp } from "@/test/app";
 
 // The reader is its own piece; here it only has to show which thread it got and offer the way back.
 vi.mock("@/mail/reader/reader", () => ({
   Reader: ({ thread, onClose }: ReaderProps) => (
     <section aria-label="Reader">
       <p>{thread.conversation.id}</p>
-      <p>{thread.list.source.kind}</p>
+      <p>{thread.list.view.kind}</p>
       <button type="button" onClick={onClose}>
         Back
       </button>
@@ -69,7 +69,7 @@ describe("Mail tab", () => {
   it("shows only threads of its own list, and a notification's conversation over the inbox", async () => {
     const { app, fake } = await renderTab();
     const other = new ConversationList({ kind: "search", query: "x" });
-    act(() => app().setMailThread({ conversation: conversation("z", [row("z")]), list: other, source: other.source }));
+    act(() => app().setMailThread({ conversation: conversation("z", [row("z")]), list: other, view: other.view }));
     expect(screen.queryByRole("region", { name: "Reader" })).toBeNull();
     expect(screen.getByRole("grid", { name: "Conversations" })).toBeVisible();
 
@@ -80,6 +80,29 @@ describe("Mail tab", () => {
     // Read against the inbox's own list, the one kept under the reader.
     expect(within(reader).getByText("inbox", { exact: true })).toBeVisible();
     expect(app().mailView).toEqual({ kind: "inbox" });
+  });
+
+  it("one e and the change reports it brings cost the Move and one round of reloads", async () => {
+    let shown = ROWS;
+    const { fake } = await renderTab();
+    fake.ops.List = () => ({ rows: shown, own_count: shown.length, count: shown.length });
+    fake.ops.Move = (ids: unknown) => {
+      shown = shown.filter((r) => !(ids as string[]).includes(r.id));
+    };
+    fake.ops.Discussions = () => [];
+    const before = fake.calls.length;
+    const since = (name: string) => fake.calls.slice(before).filter((c) => c.name === name).length;
+    key("e");
+    await waitFor(() => expect(fake.callsOf("Move")).toHaveLength(1));
+    // The server reports a move once for each mailbox it touched.
+    act(() => {
+      fake.emit("mail:changed", "INBOX");
+      fake.emit("mail:changed", "Archive");
+    });
+    await waitFor(() => expect(since("List")).toBe(1));
+    await waitFor(() => expect(since("Discussions")).toBe(1));
+    const names = fake.calls.slice(before).map((c) => c.name);
+    expect(names.sort()).toEqual(["Discussions", "List", "Meta", "Move"]);
   });
 
   it("lays the open discussion over the inbox with the list's keys off, once no thread is open", async () => {

@@ -7,8 +7,8 @@ import { discussionsBanner, showDiscussion } from "@/discussions/slots";
 import type { ConversationView } from "@/lib/bridge/types";
 import { showsTabStrip } from "@/lib/mail/list-view";
 import { type ListedView, viewKey } from "@/lib/mail/view";
-import { useApp } from "@/shell/app-context";
-import type { OpenThread } from "@/shell/types";
+import { useApp } from "@/state/app-context";
+import type { OpenThread } from "@/state/types";
 import { ListView } from "./list/list-view";
 import { useConversationList } from "./list/use-conversation-list";
 import { MailHeader } from "./mail-header";
@@ -44,12 +44,12 @@ function ListedMail({ view, inboxBanner, discussion }: MailTabProps & { view: Li
   // A thread opened from another list (the palette, a search) is not this list's to show.
   let thread: OpenThread | null = null;
   if (mailThread?.list === list) thread = mailThread;
-  else if (view.kind === "inbox" && fromNotification) thread = { conversation: fromNotification, list, source: view };
+  else if (view.kind === "inbox" && fromNotification) thread = { conversation: fromNotification, list, view };
 
   const open = useCallback(
     (conversation: ConversationView) => {
       list.markReadLocally(conversation);
-      setMailThread({ conversation, list, source: view });
+      setMailThread({ conversation, list, view });
     },
     [list, view, setMailThread],
   );

@@ -2,7 +2,7 @@ import { act, fireEvent, screen, waitFor } from "@testing-library/react";
 import { describe, expect, it } from "vitest";
 import { readCommands } from "@/lib/commands";
 import { SidebarNav } from "./sidebar-nav";
-import { label, renderInApp } from "./test-app";
+import { label, renderInApp } from "@/test/app";
 
 async function renderNav() {
   const rendered = await renderInApp(<SidebarNav />, {

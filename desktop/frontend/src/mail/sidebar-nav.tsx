@@ -7,7 +7,7 @@ import { useCommands } from "@/lib/commands";
 import { goToCommands, type NavEntry, type NavIcon, navigation } from "@/lib/mail/navigation";
 import { viewKey, viewTitle } from "@/lib/mail/view";
 import { cn } from "@/lib/utils";
-import { useApp } from "@/shell/app-context";
+import { useApp } from "@/state/app-context";
 
 const ICONS: Record<NavIcon, LucideIcon> = {
   inbox: Inbox,
@@ -35,7 +35,7 @@ export function SidebarNav() {
       {groups.map((group, i) => (
         <div key={group.heading ?? i} className="flex flex-col gap-px">
           {group.heading && (
-            <h2 className="px-2 pb-1 text-[11.5px] font-medium tracking-wide text-muted-text uppercase">
+            <h2 className="px-2 pb-1 text-caption font-medium tracking-wide text-muted-text uppercase">
               {group.heading}
             </h2>
           )}
@@ -60,13 +60,13 @@ function NavButton({ entry, current, onClick }: { entry: NavEntry; current: bool
       aria-current={current ? "page" : undefined}
       onClick={onClick}
       className={cn(
-        "flex h-7 w-full items-center gap-2.5 rounded-md px-2 text-left text-[13.5px] outline-none hover:bg-sidebar-accent focus-visible:ring-2 focus-visible:ring-ring/50",
+        "flex h-7 w-full items-center gap-2.5 rounded-md px-2 text-left text-body outline-none hover:bg-sidebar-accent focus-visible:ring-2 focus-visible:ring-ring/50",
         current && "bg-sidebar-accent font-medium text-foreground",
       )}
     >
       <Icon aria-hidden style={color ? { color } : undefined} className="size-4 shrink-0 text-muted-text" />
       <span className="min-w-0 flex-1 truncate">{viewTitle(entry.view)}</span>
-      {entry.count > 0 && <span className="text-[12px] text-muted-text tabular-nums">{entry.count}</span>}
+      {entry.count > 0 && <span className="text-small text-muted-text tabular-nums">{entry.count}</span>}
     </button>
   );
 }

@@ -3,7 +3,7 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import type { MessageSummary } from "@/lib/bridge/types";
 import { type Command, registerCommands, unregisterCommands } from "@/lib/commands";
 import { groupBySubject, row } from "@/lib/mail/testing";
-import { renderInApp } from "@/mail/test-app";
+import { renderInApp } from "@/test/app";
 import { Palette } from "./palette";
 
 const OWNER = "palette-test";
@@ -124,7 +124,7 @@ describe("palette", () => {
     await waitFor(() => expect(app().searchThread?.conversation.subject).toBe("Quota review"));
     const request = app().searchRequest!;
     expect(request.query).toBe("qu");
-    expect(request.list?.source).toEqual({ kind: "search", query: "qu" });
+    expect(request.list?.view).toEqual({ kind: "search", query: "qu" });
     // The list the palette loaded shows the conversation read, without another round trip.
     expect(request.list?.state.conversations.find((c) => c.subject === "Quota review")?.is_unread).toBe(false);
   });

@@ -9,7 +9,7 @@ import { type Command, readCommands } from "@/lib/commands";
 import { formatListDate } from "@/lib/format";
 import { itemKey, type PaletteItem, paletteItems, stepHighlight } from "@/lib/palette/items";
 import { cn } from "@/lib/utils";
-import { useApp, useAppStore } from "@/shell/app-context";
+import { useApp, useAppStore } from "@/state/app-context";
 import { useMailResults } from "./use-mail-results";
 
 export function Palette() {
@@ -93,7 +93,7 @@ function PaletteBody() {
           aria-expanded
           aria-controls="palette-list"
           aria-activedescendant={items.length ? optionId(current) : undefined}
-          className="h-12 min-w-0 flex-1 bg-transparent text-[14px] outline-none placeholder:text-faint"
+          className="h-12 min-w-0 flex-1 bg-transparent text-control outline-none placeholder:text-faint"
         />
         <KeyHint keys="Escape" />
       </div>
@@ -104,9 +104,7 @@ function PaletteBody() {
         aria-label="Commands"
         className="scroll-thin max-h-[min(26rem,60vh)] overflow-y-auto p-1.5"
       >
-        {items.length === 0 && (
-          <p className="px-3 py-6 text-center text-[13.5px] text-muted-text">Nothing to do here</p>
-        )}
+        {items.length === 0 && <p className="px-3 py-6 text-center text-body text-muted-text">Nothing to do here</p>}
         {items.map((item, i) => (
           <PaletteRow
             key={itemKey(item)}
@@ -137,7 +135,7 @@ function PaletteRow({ id, index, item, highlighted, onHover, onRun }: RowProps) 
   return (
     <>
       {heading && (
-        <div aria-hidden className="px-3 pt-2.5 pb-1 text-[11px] font-medium text-muted-text">
+        <div aria-hidden className="px-3 pt-2.5 pb-1 text-tiny font-medium text-muted-text">
           {heading}
         </div>
       )}
@@ -149,7 +147,7 @@ function PaletteRow({ id, index, item, highlighted, onHover, onRun }: RowProps) 
         onMouseMove={highlighted ? undefined : onHover}
         onClick={onRun}
         className={cn(
-          "flex h-9 cursor-pointer items-center gap-2.5 rounded-md px-3 text-[13.5px]",
+          "flex h-9 cursor-pointer items-center gap-2.5 rounded-md px-3 text-body",
           highlighted && "bg-accent text-accent-foreground",
         )}
       >
@@ -190,7 +188,7 @@ function RowContent({ item }: { item: PaletteItem }) {
         {c.subject}
         <span className="text-muted-text"> — {c.snippet}</span>
       </span>
-      {c.date && <span className="shrink-0 text-[12px] text-muted-text">{formatListDate(c.date)}</span>}
+      {c.date && <span className="shrink-0 text-small text-muted-text">{formatListDate(c.date)}</span>}
     </>
   );
 }

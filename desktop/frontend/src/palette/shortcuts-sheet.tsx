@@ -3,7 +3,7 @@
 import { Dialog, DialogContent, DialogTitle } from "@/components/ui/dialog";
 import { KeyHint } from "@/components/ui/key-hint";
 import { SHORTCUT_SHEET } from "@/lib/palette/shortcut-sheet";
-import { useApp } from "@/shell/app-context";
+import { useApp } from "@/state/app-context";
 
 export function ShortcutsSheet() {
   const open = useApp((app) => app.showingShortcuts);
@@ -15,13 +15,10 @@ export function ShortcutsSheet() {
         <div className="mt-4 grid grid-cols-2 gap-x-8 gap-y-5">
           {SHORTCUT_SHEET.map((group) => (
             <section key={group.title} aria-label={group.title}>
-              <h3 className="mb-1.5 text-[12px] font-medium text-muted-text">{group.title}</h3>
+              <h3 className="mb-1.5 text-small font-medium text-muted-text">{group.title}</h3>
               <dl className="space-y-1">
                 {group.rows.map(([keys, action]) => (
-                  <div
-                    key={`${keys.join(" ")} ${action}`}
-                    className="flex items-center justify-between gap-3 text-[13px]"
-                  >
+                  <div key={`${keys.join(" ")} ${action}`} className="flex items-center justify-between gap-3 text-ui">
                     <dt>{action}</dt>
                     <dd>
                       <KeyHint keys={keys} />

@@ -4,6 +4,7 @@ import { Search, X } from "lucide-react";
 import { PersonAvatar } from "@/components/person-avatar";
 import { itemLabel, type SearchItem } from "@/lib/search/items";
 import { cn } from "@/lib/utils";
+import { Button } from "@/components/ui/button";
 
 export function SearchChips({ chips, onPick }: { chips: readonly string[]; onPick: (chip: string) => void }) {
   if (chips.length === 0) return null;
@@ -14,7 +15,7 @@ export function SearchChips({ chips, onPick }: { chips: readonly string[]; onPic
           key={chip}
           type="button"
           onClick={() => onPick(chip)}
-          className="rounded-full bg-chip px-2.5 py-1 text-[12.5px] text-chip-foreground hover:bg-accent"
+          className="rounded-full bg-chip px-2.5 py-1 text-meta text-chip-foreground hover:bg-accent"
         >
           {chip}
         </button>
@@ -51,19 +52,20 @@ export function SearchItems({ items, highlight, onHover, onPick, onRemove }: Ite
           <button
             type="button"
             onClick={() => onPick(item)}
-            className="flex h-10 min-w-0 flex-1 items-center gap-3 px-3 text-left text-[13.5px]"
+            className="flex h-10 min-w-0 flex-1 items-center gap-3 px-3 text-left text-body"
           >
             <ItemContent item={item} />
           </button>
           {item.kind === "recent" && (
-            <button
-              type="button"
+            <Button
+              variant="ghost"
+              size="icon"
               aria-label="Remove"
               onClick={() => onRemove(item.text)}
-              className="mr-2 inline-flex size-7 items-center justify-center rounded-md text-muted-text hover:bg-background"
+              className="mr-2 size-7 text-muted-text hover:bg-background hover:text-muted-text"
             >
               <X aria-hidden className="size-3.5" />
-            </button>
+            </Button>
           )}
         </li>
       ))}

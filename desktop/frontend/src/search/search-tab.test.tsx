@@ -2,7 +2,7 @@ import { act, fireEvent, screen, waitFor, within } from "@testing-library/react"
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { MessageSummary } from "@/lib/bridge/types";
 import { groupBySubject, row } from "@/lib/mail/testing";
-import { renderInApp } from "@/mail/test-app";
+import { renderInApp } from "@/test/app";
 import type { Operation } from "@/test/fake-bridge";
 import { SearchTab } from "./search-tab";
 

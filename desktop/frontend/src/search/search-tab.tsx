@@ -2,16 +2,16 @@
 
 import { Search, X } from "lucide-react";
 import { type KeyboardEvent, useCallback, useEffect, useMemo, useRef, useState } from "react";
-import { api } from "@/lib/bridge/api";
 import type { ConversationView } from "@/lib/bridge/types";
 import { ConversationList } from "@/lib/mail/conversation-list";
 import { pickSearch, type SearchItem, searchItems, stepSearchHighlight } from "@/lib/search/items";
 import { ListView } from "@/mail/list/list-view";
 import { Reader } from "@/mail/reader/reader";
-import { useApp, useAppStore } from "@/shell/app-context";
-import type { SearchRequest } from "@/shell/types";
+import { useApp, useAppStore } from "@/state/app-context";
+import type { SearchRequest } from "@/state/types";
 import { SearchChips, SearchItems } from "./search-items";
-import { useSearchData, useSuggestions } from "./use-search-data";
+import { appendSearchChip, completeSearch, useSearchData, useSuggestions } from "./use-search-data";
+import { Button } from "@/components/ui/button";
 
 // Rebuilt for every account and every new request, so nothing of an earlier search carries over.
 export function SearchTab() {
@@ -29,7 +29,7 @@ function SearchView({ request }: { request: SearchRequest | null }) {
   const [text, setText] = useState(request?.query ?? "");
   const [submitted, setSubmitted] = useState<string | null>(request?.query ?? null);
   const [highlight, setHighlight] = useState(-1);
-  const { recent, setRecent, topContacts, chips } = useSearchData(request?.query);
+  const { recent, recordSearch, removeSearch, topContacts, chips } = useSearchData(request?.query);
   const suggesting = text !== "" && text !== submitted;
   const found = useSuggestions(text, suggesting);
   const suggestions = found?.text === text ? found : null;
@@ -56,7 +56,7 @@ function SearchView({ request }: { request: SearchRequest | null }) {
   const results = useMemo(() => {
     if (submitted === null) return null;
     const given = request?.list;
-    if (given?.source.kind === "search" && given.source.query === submitted) return given;
+    if (given?.view.kind === "search" && given.view.query === submitted) return given;
     return new ConversationList({ kind: "search", query: submitted });
   }, [submitted, request]);
   const shown = thread && results && thread.list === results ? thread : null;
@@ -76,23 +76,20 @@ function SearchView({ request }: { request: SearchRequest | null }) {
     (raw: string) => {
       const query = raw.trim();
       if (!query) return;
-      api.RecordSearch(query).then(
-        (list) => setRecent(list ?? []),
-        () => undefined,
-      );
+      recordSearch(query);
       setText(query);
       setSubmitted(query);
       setThread(null);
       field.current?.blur();
     },
-    [setRecent, setThread],
+    [recordSearch, setThread],
   );
 
   const pick = (item: SearchItem) => {
     const picked = pickSearch(item, text);
     if ("submit" in picked) return submit(picked.submit);
     const { text: typed, operator, address } = picked.complete;
-    api.CompleteSearch(typed, operator, address).then(submit, () => undefined);
+    completeSearch(typed, operator, address).then(submit, () => undefined);
   };
 
   const clear = () => {
@@ -126,7 +123,7 @@ function SearchView({ request }: { request: SearchRequest | null }) {
   };
 
   const appendChip = (chip: string) => {
-    api.AppendSearchChip(chip, text).then(
+    appendSearchChip(chip, text).then(
       (next) => {
         change(next);
         field.current?.focus();
@@ -135,18 +132,13 @@ function SearchView({ request }: { request: SearchRequest | null }) {
     );
   };
 
-  const removeRecent = (query: string) => {
-    api.RemoveSearch(query).then(
-      (list) => setRecent(list ?? []),
-      () => undefined,
-    );
-  };
+  const removeRecent = removeSearch;
 
   const open = useCallback(
     (conversation: ConversationView) => {
       if (!results) return;
       results.markReadLocally(conversation);
-      setThread({ conversation, list: results, source: results.source });
+      setThread({ conversation, list: results, view: results.view });
     },
     [results, setThread],
   );
@@ -165,17 +157,18 @@ function SearchView({ request }: { request: SearchRequest | null }) {
             placeholder="Search mail — from:, to:, has:attachment, is:unread"
             aria-label="Search mail"
             spellCheck={false}
-            className="h-full min-w-0 flex-1 bg-transparent text-[14px] outline-none placeholder:text-faint"
+            className="h-full min-w-0 flex-1 bg-transparent text-control outline-none placeholder:text-faint"
           />
           {text && (
-            <button
-              type="button"
+            <Button
+              variant="ghost"
+              size="icon"
               aria-label="Clear"
               onClick={clear}
-              className="inline-flex size-6 items-center justify-center rounded-sm text-muted-text hover:bg-accent"
+              className="size-6 rounded-sm text-muted-text hover:text-muted-text"
             >
               <X aria-hidden className="size-3.5" />
-            </button>
+            </Button>
           )}
         </div>
       </div>
@@ -185,8 +178,8 @@ function SearchView({ request }: { request: SearchRequest | null }) {
             <div className={shown ? "invisible absolute inset-0" : "absolute inset-0"} inert={shown !== null}>
               <ListView
                 list={results}
-                view={results.source}
-                header={<h1 className="truncate text-[15px] font-semibold">Results for “{submitted}”</h1>}
+                view={results.view}
+                header={<h1 className="truncate text-lead font-semibold">Results for “{submitted}”</h1>}
                 onOpen={open}
                 active={shown === null}
                 openedId={shown?.conversation.id}

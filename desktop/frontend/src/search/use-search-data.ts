@@ -1,4 +1,4 @@
-import { useEffect, useState } from "react";
+import { useCallback, useEffect, useState } from "react";
 import { api } from "@/lib/bridge/api";
 import type { Contact } from "@/lib/bridge/types";
 
@@ -8,10 +8,17 @@ const SUGGEST_DELAY_MS = 120;
 
 export interface SearchData {
   recent: string[];
-  setRecent: (recent: string[]) => void;
+  // Each updates `recent` with the service's answer; a failure leaves it as it was.
+  recordSearch: (query: string) => void;
+  removeSearch: (query: string) => void;
   topContacts: Contact[];
   chips: string[];
 }
+
+// The search text with a picked address completing the operator being typed, or with a chip added.
+export const completeSearch = (text: string, operator: string, address: string) =>
+  api.CompleteSearch(text, operator, address);
+export const appendSearchChip = (chip: string, text: string) => api.AppendSearchChip(chip, text);
 
 // What the tab shows before anything is typed; a failing call leaves its part empty.
 export function useSearchData(requestQuery: string | undefined): SearchData {
@@ -36,7 +43,20 @@ export function useSearchData(requestQuery: string | undefined): SearchData {
     };
   }, [requestQuery]);
 
-  return { recent, setRecent, topContacts, chips };
+  const recordSearch = useCallback((query: string) => {
+    api.RecordSearch(query).then(
+      (list) => setRecent(list ?? []),
+      () => undefined,
+    );
+  }, []);
+  const removeSearch = useCallback((query: string) => {
+    api.RemoveSearch(query).then(
+      (list) => setRecent(list ?? []),
+      () => undefined,
+    );
+  }, []);
+
+  return { recent, recordSearch, removeSearch, topContacts, chips };
 }
 
 export interface Suggestions {

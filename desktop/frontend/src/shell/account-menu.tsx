@@ -4,10 +4,10 @@ import { Check, ChevronsUpDown, ImageOff, Plus, Settings } from "lucide-react";
 import { useMemo, useState } from "react";
 import { PersonAvatar } from "@/components/person-avatar";
 import { Menu, MenuContent, MenuItem, MenuSeparator, MenuTrigger } from "@/components/ui/menu";
-import { api } from "@/lib/bridge/api";
 import type { Account } from "@/lib/bridge/types";
 import { type Command, useCommands } from "@/lib/commands";
-import { useApp } from "./app-context";
+import { useApp } from "@/state/app-context";
+import { switchAccount } from "./account-calls";
 import { RemoteImagesDialog } from "./remote-images-dialog";
 
 export function accountName(account: Pick<Account, "email" | "display_name">): string {
@@ -25,7 +25,7 @@ export function AccountMenu() {
   const accounts = useMemo(() => state?.accounts ?? [], [state]);
   const [imageSettings, setImageSettings] = useState(false);
 
-  const switchTo = (id: string) => void guarded(() => api.SwitchAccount(id));
+  const switchTo = (id: string) => void guarded(() => switchAccount(id));
 
   const commands = useMemo<Command[]>(
     () => [
@@ -36,7 +36,7 @@ export function AccountMenu() {
           title: `Switch to ${a.email}`,
           group: "Accounts",
           keywords: "account",
-          run: () => void guarded(() => api.SwitchAccount(a.id)),
+          run: () => void guarded(() => switchAccount(a.id)),
         })),
       { id: "add-account", title: "Add account", group: "Accounts", run: () => setAddingAccount(true) },
       {
@@ -70,8 +70,8 @@ export function AccountMenu() {
         >
           <PersonAvatar name={displayName} address={current.email} size={28} />
           <span className="min-w-0 flex-1">
-            <span className="block truncate text-[13.5px] font-medium">{displayName || current.email}</span>
-            {displayName && <span className="block truncate text-[12px] text-muted-text">{current.email}</span>}
+            <span className="block truncate text-body font-medium">{displayName || current.email}</span>
+            {displayName && <span className="block truncate text-small text-muted-text">{current.email}</span>}
           </span>
           <ChevronsUpDown aria-hidden className="size-4 shrink-0 text-muted-foreground" />
         </MenuTrigger>

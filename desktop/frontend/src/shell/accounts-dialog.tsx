@@ -5,11 +5,11 @@ import { useState } from "react";
 import { PersonAvatar } from "@/components/person-avatar";
 import { Button } from "@/components/ui/button";
 import { Dialog, DialogContent, DialogDescription, DialogFooter, DialogTitle } from "@/components/ui/dialog";
-import { api } from "@/lib/bridge/api";
 import type { Account } from "@/lib/bridge/types";
 import { hostOf, WEBMAIL_URL } from "@/lib/settings";
 import { accountName } from "./account-menu";
-import { useApp } from "./app-context";
+import { useApp } from "@/state/app-context";
+import * as accountCalls from "./account-calls";
 
 export function AccountsDialog() {
   const accounts = useApp((app) => app.state?.accounts) ?? [];
@@ -21,7 +21,7 @@ export function AccountsDialog() {
 
   const signOut = (account: Account) => {
     setLeaving(null);
-    void guarded(() => api.SignOut(account.id));
+    void guarded(() => accountCalls.signOut(account.id));
   };
 
   return (
@@ -37,8 +37,8 @@ export function AccountsDialog() {
               <li key={a.id} className="flex items-center gap-3 rounded-lg px-1 py-1.5">
                 <PersonAvatar name={a.display_name} address={a.email} size={34} />
                 <div className="min-w-0 flex-1">
-                  <div className="selectable truncate text-[13.5px] font-medium">{accountName(a)}</div>
-                  <div className="truncate text-[12px] text-muted-text">{hostOf(a.server_url)}</div>
+                  <div className="selectable truncate text-body font-medium">{accountName(a)}</div>
+                  <div className="truncate text-small text-muted-text">{hostOf(a.server_url)}</div>
                 </div>
                 <Button
                   variant="ghost"

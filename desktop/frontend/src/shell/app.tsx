@@ -1,7 +1,7 @@
 "use client";
 
 import { type ComponentType, useEffect, useState } from "react";
-import { AppProvider, useApp } from "./app-context";
+import { AppProvider, useApp } from "@/state/app-context";
 import { takeEarlyState } from "./early-state";
 import { loadMainLayout } from "./load-main-layout";
 import { NoticeView } from "./notice-view";

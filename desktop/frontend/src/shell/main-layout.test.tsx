@@ -4,8 +4,8 @@ import { describe, expect, it } from "vitest";
 import { readCommands } from "@/lib/commands";
 import { resetPictureCache } from "@/lib/picture-cache";
 import { installFakeBridge } from "@/test/fake-bridge";
-import { AppProvider, useApp, useAppStore } from "./app-context";
-import type { AppStore } from "./app-store";
+import { AppProvider, useApp, useAppStore } from "@/state/app-context";
+import type { AppStore } from "@/state/app-store";
 import { MainLayout } from "./main-layout";
 import { NoticeView } from "./notice-view";
 

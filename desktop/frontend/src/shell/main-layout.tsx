@@ -8,7 +8,7 @@ import { deferred } from "@/components/deferred";
 import { useCommands } from "@/lib/commands";
 import { MailTab } from "@/mail/mail-tab";
 
-import { useApp, useAppStore } from "./app-context";
+import { useApp, useAppStore } from "@/state/app-context";
 import { runMenuWord, shellPaletteCommands, shellShortcuts } from "./shell-commands";
 import { Sidebar } from "./sidebar";
 

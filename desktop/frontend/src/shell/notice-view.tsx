@@ -2,7 +2,7 @@
 
 import { keyHint } from "@/lib/keys";
 import { cn } from "@/lib/utils";
-import { useApp } from "./app-context";
+import { useApp } from "@/state/app-context";
 
 export function NoticeView() {
   const toast = useApp((app) => app.toast);
@@ -13,7 +13,7 @@ export function NoticeView() {
       key={toast.id}
       role="status"
       className={cn(
-        "animate-notice fixed bottom-[5rem] left-1/2 z-[60] flex max-w-[36rem] -translate-x-1/2 items-center gap-3 rounded-full bg-[#1c1c1e] py-2 pl-4 text-[13px] text-white shadow-lg",
+        "animate-notice fixed bottom-[5rem] left-1/2 z-[60] flex max-w-[36rem] -translate-x-1/2 items-center gap-3 rounded-full bg-[#1c1c1e] py-2 pl-4 text-ui text-white shadow-lg",
         toast.undo ? "pr-2" : "pr-4",
       )}
     >

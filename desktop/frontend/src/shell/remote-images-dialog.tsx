@@ -7,7 +7,7 @@ import { IconButton } from "@/components/ui/icon-button";
 import { Switch } from "@/components/ui/switch";
 import { errorText } from "@/lib/errors";
 import { askBeforeRemoteImages, stopShowingImagesFrom, useRemoteImageSettings } from "@/lib/mail/remote-images";
-import { useApp } from "./app-context";
+import { useApp } from "@/state/app-context";
 
 export const ASK_TEXT = "Ask before showing remote images";
 
@@ -25,7 +25,7 @@ export function RemoteImagesDialog({ open, onOpenChange }: { open: boolean; onOp
         <DialogDescription>
           Pictures a message loads from the web tell its sender when and where you read it.
         </DialogDescription>
-        <label className="mt-4 flex items-center justify-between gap-3 text-[13.5px]">
+        <label className="mt-4 flex items-center justify-between gap-3 text-body">
           <span>{ASK_TEXT}</span>
           <Switch
             checked={settings?.ask ?? true}
@@ -33,12 +33,12 @@ export function RemoteImagesDialog({ open, onOpenChange }: { open: boolean; onOp
             onCheckedChange={(on) => askBeforeRemoteImages(on).catch(report)}
           />
         </label>
-        <h3 className="mt-4 text-[12.5px] font-medium text-muted-text">Always show images from</h3>
+        <h3 className="mt-4 text-meta font-medium text-muted-text">Always show images from</h3>
         {settings && settings.senders.length > 0 ? (
           <ul aria-label="Senders whose images always show" className="mt-1 flex flex-col">
             {settings.senders.map((sender) => (
               <li key={sender} className="flex items-center gap-2 rounded-md py-0.5 pl-1">
-                <span className="selectable min-w-0 flex-1 truncate text-[13.5px]">{sender}</span>
+                <span className="selectable min-w-0 flex-1 truncate text-body">{sender}</span>
                 <IconButton label={`Remove ${sender}`} onClick={() => stopShowingImagesFrom(sender).catch(report)}>
                   <X />
                 </IconButton>
@@ -46,7 +46,7 @@ export function RemoteImagesDialog({ open, onOpenChange }: { open: boolean; onOp
             ))}
           </ul>
         ) : (
-          <p className="mt-1 text-[13px] text-muted-text">
+          <p className="mt-1 text-ui text-muted-text">
             Nobody yet. “Always show from” above a message adds its sender.
           </p>
         )}

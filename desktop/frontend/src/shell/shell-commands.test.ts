@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it } from "vitest";
 import { newEventRequest, takeNewEventRequest } from "@/calendar/new-event-request";
-import { createAppStore } from "./app-store";
+import { createAppStore } from "@/state/app-store";
 import { runMenuWord, SHELL_COMMANDS, shellPaletteCommands, shellShortcuts } from "./shell-commands";
 
 afterEach(() => {

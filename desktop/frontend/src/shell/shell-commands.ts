@@ -2,7 +2,7 @@ import type { ShortcutMap } from "@/hooks/use-shortcuts";
 import type { Command, CommandGroup } from "@/lib/commands";
 import { dialogOpen } from "@/hooks/use-shortcuts";
 import { requestNewEvent } from "@/calendar/new-event-request";
-import type { AppStore } from "./app-store";
+import type { AppStore } from "@/state/app-store";
 
 // The commands the shell offers everywhere. The application menu's words, the global keys and the palette's
 // entries all come from this one table, so the three cannot drift apart.

@@ -7,8 +7,8 @@ import { Tooltip } from "@/components/ui/tooltip";
 import { cn } from "@/lib/utils";
 import { SidebarNav } from "@/mail/sidebar-nav";
 import { AccountMenu } from "./account-menu";
-import { useApp } from "./app-context";
-import type { Tab } from "./types";
+import { useApp } from "@/state/app-context";
+import type { Tab } from "@/state/types";
 
 const TABS: { tab: Tab; label: string; hint: string }[] = [
   { tab: "mail", label: "Mail", hint: "mod+1" },
@@ -69,7 +69,7 @@ function TabSwitch() {
             aria-selected={tab === t.tab}
             onClick={() => (t.tab === "search" ? focusSearch() : setTab(t.tab))}
             className={cn(
-              "h-7 rounded-md text-[13px] font-medium text-muted-text outline-none focus-visible:ring-2 focus-visible:ring-ring/50",
+              "h-7 rounded-md text-ui font-medium text-muted-text outline-none focus-visible:ring-2 focus-visible:ring-ring/50",
               tab === t.tab && "bg-background text-foreground shadow-sm",
             )}
           >

@@ -5,11 +5,11 @@ import { type ComponentProps, type FormEvent, forwardRef, useEffect, useId, useR
 import { Button } from "@/components/ui/button";
 import { inputClass, labelClass } from "@/components/ui/field-classes";
 import { Spinner } from "@/components/ui/spinner";
-import { api } from "@/lib/bridge/api";
 import { errorText } from "@/lib/errors";
 import { DEFAULT_SERVER_URL } from "@/lib/settings";
 import { cn } from "@/lib/utils";
-import { useApp } from "./app-context";
+import { useApp } from "@/state/app-context";
+import { signIn, verifyCode } from "./account-calls";
 import { loadMainLayout } from "./load-main-layout";
 
 export function isFirstStepComplete(user: string, password: string) {
@@ -79,13 +79,13 @@ export function SignInScreen() {
     setBusy(true);
     try {
       if (challenge === null) {
-        const answer = await api.SignIn(server, user, password);
+        const answer = await signIn(server, user, password);
         if (answer) {
           setCode("");
           setChallenge(answer);
         }
       } else {
-        await api.VerifyCode(server, challenge, code);
+        await verifyCode(server, challenge, code);
       }
     } catch (err) {
       setError(errorText(err));
@@ -105,13 +105,13 @@ export function SignInScreen() {
       <form onSubmit={submit} noValidate className="no-drag flex w-full max-w-[24rem] flex-col gap-4 px-6 py-10">
         <div
           aria-hidden
-          className="flex size-[3rem] items-center justify-center rounded-xl bg-brand text-[20px] font-bold text-white"
+          className="flex size-[3rem] items-center justify-center rounded-xl bg-brand text-heading font-bold text-white"
         >
           Z
         </div>
         <div>
-          <h1 className="text-[28px] leading-tight font-bold">{secondStep ? "Two-step verification" : "Sign in"}</h1>
-          <p className="mt-1 text-[15px] text-muted-text">
+          <h1 className="text-display leading-tight font-bold">{secondStep ? "Two-step verification" : "Sign in"}</h1>
+          <p className="mt-1 text-lead text-muted-text">
             {secondStep
               ? "Enter the code from your authenticator app, or a backup code."
               : "Use your Zem address and password."}
@@ -128,7 +128,7 @@ export function SignInScreen() {
             inputMode="numeric"
             autoComplete="one-time-code"
             placeholder="123456"
-            className="h-12 text-center text-[22px] tracking-[0.35em]"
+            className="h-12 text-center text-title tracking-[0.35em]"
           />
         ) : (
           <>
@@ -154,7 +154,7 @@ export function SignInScreen() {
         )}
 
         {error && (
-          <p role="alert" className="text-[14px] text-now">
+          <p role="alert" className="text-control text-now">
             {error}
           </p>
         )}

@@ -11,8 +11,8 @@ export class FakeTransport implements Transport {
 
   constructor(public ops: Record<string, Operation> = {}) {}
 
-  async call(name: string, argsJSON: string): Promise<unknown> {
-    const args = JSON.parse(argsJSON) as unknown[];
+  async call(name: string, argsJson: string): Promise<unknown> {
+    const args = JSON.parse(argsJson) as unknown[];
     this.calls.push({ name, args });
     const op = this.ops[name];
     if (!op) throw new Error(`no operation ${name}`);

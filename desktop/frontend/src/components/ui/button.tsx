@@ -16,9 +16,9 @@ export const buttonVariants = cva(
         link: "text-brand underline-offset-4 hover:underline",
       },
       size: {
-        default: "h-8 rounded-md px-3 text-[13.5px]",
-        sm: "h-7 rounded-md px-2.5 text-[12.5px]",
-        lg: "h-10 rounded-full px-4 text-[14px]",
+        default: "h-8 rounded-md px-3 text-body",
+        sm: "h-7 rounded-md px-2.5 text-meta",
+        lg: "h-10 rounded-full px-4 text-control",
         icon: "size-8 rounded-md",
       },
     },

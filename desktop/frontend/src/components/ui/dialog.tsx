@@ -39,13 +39,11 @@ export function DialogContent({ className, children, showClose = true, ...props 
 }
 
 export function DialogTitle({ className, ...props }: ComponentProps<typeof BaseDialog.Title>) {
-  return <BaseDialog.Title className={cn("text-[15px] font-semibold", className as string)} {...props} />;
+  return <BaseDialog.Title className={cn("text-lead font-semibold", className as string)} {...props} />;
 }
 
 export function DialogDescription({ className, ...props }: ComponentProps<typeof BaseDialog.Description>) {
-  return (
-    <BaseDialog.Description className={cn("mt-1 text-[13.5px] text-muted-text", className as string)} {...props} />
-  );
+  return <BaseDialog.Description className={cn("mt-1 text-body text-muted-text", className as string)} {...props} />;
 }
 
 export function DialogFooter({ className, ...props }: ComponentProps<"div">) {

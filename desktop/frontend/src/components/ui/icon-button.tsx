@@ -4,6 +4,7 @@ import { forwardRef, type ReactNode } from "react";
 import { cn } from "@/lib/utils";
 import { KeyHint } from "./key-hint";
 import { Tooltip } from "./tooltip";
+import { buttonVariants } from "./button";
 
 export interface IconButtonProps {
   label: string;
@@ -37,7 +38,8 @@ export const IconButton = forwardRef<HTMLButtonElement, IconButtonProps>(functio
         onClick={onClick}
         disabled={disabled}
         className={cn(
-          "inline-flex size-8 items-center justify-center rounded-md text-muted-foreground outline-none hover:bg-accent hover:text-accent-foreground focus-visible:ring-2 focus-visible:ring-ring/50 disabled:pointer-events-none disabled:opacity-40 [&_svg]:size-4",
+          buttonVariants({ variant: "ghost", size: "icon" }),
+          "text-muted-foreground disabled:opacity-40 [&_svg]:size-4",
           className,
         )}
       >

@@ -6,7 +6,7 @@ export function KeyHint({ keys, className }: { keys: string | readonly string[];
   return (
     <kbd
       className={cn(
-        "inline-flex h-[18px] min-w-[18px] items-center justify-center rounded-sm border border-border bg-muted px-1 font-sans text-[10.5px] font-medium text-muted-text",
+        "inline-flex h-[18px] min-w-[18px] items-center justify-center rounded-sm border border-border bg-muted px-1 font-sans text-micro font-medium text-muted-text",
         className,
       )}
     >

@@ -8,7 +8,7 @@ export const Menu = BaseMenu.Root;
 export const MenuTrigger = BaseMenu.Trigger;
 
 export const menuPopupClass =
-  "animate-pop min-w-[12rem] rounded-lg bg-popover p-1 text-[13.5px] text-popover-foreground shadow-lg ring-1 ring-border outline-none";
+  "animate-pop min-w-[12rem] rounded-lg bg-popover p-1 text-body text-popover-foreground shadow-lg ring-1 ring-border outline-none";
 export const menuItemClass =
   "flex h-8 cursor-pointer items-center gap-2 rounded-md px-2 outline-none select-none data-[highlighted]:bg-accent data-[disabled]:opacity-50 [&_svg]:size-4 [&_svg]:shrink-0";
 

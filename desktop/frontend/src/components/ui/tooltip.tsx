@@ -25,7 +25,7 @@ export function Tooltip({ content, side = "bottom", children, disabled }: Toolti
         <BaseTooltip.Positioner side={side} sideOffset={6} className="z-50">
           <BaseTooltip.Popup
             className={cn(
-              "animate-pop flex items-center gap-1.5 rounded-md bg-popover px-2 py-1 text-[12px] text-popover-foreground shadow-md ring-1 ring-border",
+              "animate-pop flex items-center gap-1.5 rounded-md bg-popover px-2 py-1 text-small text-popover-foreground shadow-md ring-1 ring-border",
             )}
           >
             {content}

@@ -33,9 +33,9 @@ export class Bridge {
     };
     outer?.addEventListener("abort", onAbort, { once: true });
     // Dates become ISO 8601 text in UTC with milliseconds through their toJSON.
-    const argsJSON = JSON.stringify(args);
+    const argsJson = JSON.stringify(args);
     return this.transport
-      .call(name, argsJSON, callId, controller.signal)
+      .call(name, argsJson, callId, controller.signal)
       .then(
         (result) => {
           if (outer?.aborted) throw new BridgeCancelledError();
@@ -62,8 +62,8 @@ export class Bridge {
   }
 
   // Serve mode: where the browser fetches a file that SaveAttachment wrote; empty in the window.
-  downloadURL(path: string): string {
-    return this.transport instanceof HttpTransport ? this.transport.downloadURL(path) : "";
+  downloadUrl(path: string): string {
+    return this.transport instanceof HttpTransport ? this.transport.downloadUrl(path) : "";
   }
 
   on<K extends BridgeEventName>(name: K, handler: (event: BridgeEvent<BridgeEvents[K]>) => void): () => void {

@@ -23,6 +23,20 @@ export async function chooseAttachments(): Promise<PickedAttachment[]> {
   return (await b.uploadFiles<PickedAttachment[] | null>(files)) ?? [];
 }
 
+// Opens a copy with the system's own program for its type.
+export function openAttachment(mailbox: string, id: string, index: number, filename: string): Promise<null> {
+  return api.OpenAttachment(mailbox, id, index, filename);
+}
+
+export function openDiscussionAttachment(
+  discussionId: string,
+  messageId: string,
+  index: number,
+  filename: string,
+): Promise<null> {
+  return api.OpenDiscussionAttachment(discussionId, messageId, index, filename);
+}
+
 // Serve mode hands the saved file to the browser as a download; the window saved it where the user chose.
 export async function saveAttachment(mailbox: string, id: string, index: number, filename: string): Promise<string> {
   const path = await api.SaveAttachment(mailbox, id, index, filename);
@@ -42,7 +56,7 @@ export async function saveDiscussionAttachment(
 }
 
 function offerDownload(path: string, filename: string) {
-  const url = bridge().downloadURL(path);
+  const url = bridge().downloadUrl(path);
   if (!url) return;
   const a = document.createElement("a");
   a.href = url;

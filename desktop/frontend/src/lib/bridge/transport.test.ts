@@ -199,7 +199,7 @@ describe("serve-mode files", () => {
 
   it("builds download addresses with the path and token encoded", () => {
     const b = new Bridge(new HttpTransport("t&k"));
-    expect(b.downloadURL("/tmp/zem-mail-1/a b.pdf")).toBe(
+    expect(b.downloadUrl("/tmp/zem-mail-1/a b.pdf")).toBe(
       "/bridge/files/download?path=%2Ftmp%2Fzem-mail-1%2Fa+b.pdf&token=t%26k",
     );
   });
@@ -207,7 +207,7 @@ describe("serve-mode files", () => {
   it("the window has no uploads or download addresses", async () => {
     const b = new Bridge(new WindowTransport({ postMessage: () => undefined }, {}));
     expect(b.mode).toBe("window");
-    expect(b.downloadURL("/x")).toBe("");
+    expect(b.downloadUrl("/x")).toBe("");
     await expect(b.uploadFiles([])).rejects.toThrow("Uploads need serve mode.");
   });
 });

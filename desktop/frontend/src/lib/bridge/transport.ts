@@ -5,7 +5,7 @@ export type EventHandler = (data: unknown) => void;
 
 export interface Transport {
   // Resolves with the operation's result; rejects with an Error whose message is the operation's error text.
-  call(name: string, argsJSON: string, callId: string, signal: AbortSignal): Promise<unknown>;
+  call(name: string, argsJson: string, callId: string, signal: AbortSignal): Promise<unknown>;
   cancel(callId: string): void;
   listen(name: string, handler: EventHandler): () => void;
   // Runs each time the event stream (re)connects, when events sent while it was away are lost; absent where
@@ -94,8 +94,8 @@ class HandlerTable {
 export class HttpTransport implements Transport {
   readonly mode = "serve" as const;
   private handlers = new HandlerTable();
-  private source: EventSource | null = null;
-  private sourceListeners = new Map<string, (e: MessageEvent) => void>();
+  private events: EventSource | null = null;
+  private eventListeners = new Map<string, (e: MessageEvent) => void>();
   private connectedHandlers = new Set<() => void>();
 
   constructor(
@@ -109,13 +109,13 @@ export class HttpTransport implements Transport {
     return h;
   }
 
-  async call(name: string, argsJSON: string, callId: string, signal: AbortSignal): Promise<unknown> {
+  async call(name: string, argsJson: string, callId: string, signal: AbortSignal): Promise<unknown> {
     let response: Response;
     try {
       response = await fetch(`${this.base}/bridge/call/${encodeURIComponent(name)}`, {
         method: "POST",
         headers: this.headers(callId),
-        body: argsJSON,
+        body: argsJson,
         signal,
       });
     } catch (err) {
@@ -151,7 +151,7 @@ export class HttpTransport implements Transport {
     return settle(answer, "the upload");
   }
 
-  downloadURL(path: string): string {
+  downloadUrl(path: string): string {
     const query = new URLSearchParams({ path, token: this.token });
     return `${this.base}/bridge/files/download?${query.toString()}`;
   }
@@ -166,22 +166,22 @@ export class HttpTransport implements Transport {
   listen(name: string, handler: EventHandler): () => void {
     const { first, remove } = this.handlers.add(name, handler);
     if (first) {
-      const source = this.ensureSource();
+      const events = this.ensureEvents();
       const listener = (e: MessageEvent) => this.handlers.dispatch(name, parseEventData(String(e.data ?? "")));
-      this.sourceListeners.set(name, listener);
-      source.addEventListener(name, listener as EventListener);
+      this.eventListeners.set(name, listener);
+      events.addEventListener(name, listener as EventListener);
     }
     let removed = false;
     return () => {
       if (removed) return;
       removed = true;
       if (!remove()) return;
-      const listener = this.sourceListeners.get(name);
-      this.sourceListeners.delete(name);
-      if (listener && this.source) this.source.removeEventListener(name, listener as EventListener);
-      if (this.sourceListeners.size === 0 && this.source) {
-        this.source.close();
-        this.source = null;
+      const listener = this.eventListeners.get(name);
+      this.eventListeners.delete(name);
+      if (listener && this.events) this.events.removeEventListener(name, listener as EventListener);
+      if (this.eventListeners.size === 0 && this.events) {
+        this.events.close();
+        this.events = null;
       }
     };
   }
@@ -192,14 +192,14 @@ export class HttpTransport implements Transport {
     return () => this.connectedHandlers.delete(entry);
   }
 
-  private ensureSource(): EventSource {
-    if (!this.source) {
-      this.source = new EventSource(`${this.base}/bridge/events?token=${encodeURIComponent(this.token)}`);
-      this.source.addEventListener("open", () => {
+  private ensureEvents(): EventSource {
+    if (!this.events) {
+      this.events = new EventSource(`${this.base}/bridge/events?token=${encodeURIComponent(this.token)}`);
+      this.events.addEventListener("open", () => {
         for (const handler of [...this.connectedHandlers]) handler();
       });
     }
-    return this.source;
+    return this.events;
   }
 }
 
@@ -239,7 +239,7 @@ export class WindowTransport implements Transport {
     target[DISPATCHER_NAME] = dispatcher;
   }
 
-  call(name: string, argsJSON: string, callId: string, signal: AbortSignal): Promise<unknown> {
+  call(name: string, argsJson: string, callId: string, signal: AbortSignal): Promise<unknown> {
     return new Promise((resolve, reject) => {
       if (signal.aborted) {
         reject(new BridgeCancelledError());
@@ -248,7 +248,7 @@ export class WindowTransport implements Transport {
       this.pending.set(callId, { resolve, reject, name });
       let posted: unknown;
       try {
-        posted = this.handler.postMessage({ type: "call", id: callId, name, args: argsJSON });
+        posted = this.handler.postMessage({ type: "call", id: callId, name, args: argsJson });
       } catch (err) {
         this.pending.delete(callId);
         reject(err instanceof Error ? err : new Error(String(err)));

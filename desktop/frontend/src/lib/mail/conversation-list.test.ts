@@ -1,8 +1,9 @@
 // @vitest-environment node
 import { describe, expect, it, vi } from "vitest";
 import type { ConversationView, ListPage, MessageSummary, Source } from "@/lib/bridge/types";
+import { ChangeSignal } from "@/lib/change-signal";
 import { ConversationList, type FirstPage, type ListCalls, PAGE_SIZE } from "./conversation-list";
-import { deferred, groupBySubject, row } from "./testing";
+import { conversation, deferred, groupBySubject, row } from "./testing";
 import type { ListedView } from "./view";
 
 function rows(prefix: string, n: number, fields: Partial<MessageSummary> = {}): MessageSummary[] {
@@ -431,7 +432,7 @@ describe("subscribe", () => {
 });
 
 describe("a later page", () => {
-  it("is grouped with every loaded row, and conversations it leaves alone keep their objects", async () => {
+  it("is grouped with the conversations it touches, and conversations it leaves alone keep their objects", async () => {
     const first = [row("a1", { subject: "A" }), row("b1", { subject: "B" })];
     const second = [row("a2", { subject: "A" }), row("c1", { subject: "C" })];
     const calls = fakeCalls();
@@ -441,12 +442,124 @@ describe("a later page", () => {
     const [a, b] = list.state.conversations;
     await list.loadMore();
 
-    expect(calls.Group.mock.lastCall?.[0]).toEqual([...first, ...second]);
+    expect(calls.Group.mock.lastCall?.[0]).toEqual([first[0], ...second]);
     expect(ids(list)).toEqual(["A", "B", "C"]);
     const [a2, b2] = list.state.conversations;
     expect(b2).toBe(b);
     expect(a2).not.toBe(a);
     expect(a2.messages.map((m) => m.id)).toEqual(["a1", "a2"]);
+  });
+});
+
+describe("grouping again", () => {
+  const at = (day: number) => `2026-12-${String(day).padStart(2, "0")}T09:00:00Z`;
+  const dated = (id: string, day: number, fields: Partial<MessageSummary> = {}) =>
+    row(id, { subject: id.replace(/\d+$/, ""), date: at(day), ...fields });
+  // Dated conversations, as the service groups them: newest first.
+  const groupByDate = (list: MessageSummary[]) =>
+    groupBySubject([...list].sort((a, b) => (b.date ?? "").localeCompare(a.date ?? ""))).map((c) => ({
+      ...c,
+      date: c.messages[0].date ?? undefined,
+    }));
+
+  async function shown(before: MessageSummary[]) {
+    const calls = fakeCalls();
+    calls.Group.mockImplementation(async (list: MessageSummary[]) => groupByDate(list));
+    calls.List.mockResolvedValueOnce(page(before));
+    const list = new ConversationList({ kind: "inbox" }, calls);
+    await list.reload();
+    calls.Group.mockClear();
+    return { list, calls };
+  }
+
+  it.each([
+    {
+      name: "a reload that brings the same rows asks nothing and keeps every object",
+      after: [dated("a1", 3), dated("b1", 2)],
+      sent: [],
+      order: ["a", "b"],
+    },
+    {
+      name: "a changed message regroups its conversation alone",
+      after: [dated("a1", 3), dated("b1", 2, { flags: [] })],
+      sent: [["b1"]],
+      order: ["a", "b"],
+    },
+    {
+      name: "a new conversation is grouped alone and placed by its date",
+      after: [dated("c1", 4), dated("a1", 3), dated("b1", 2)],
+      sent: [["c1"]],
+      order: ["c", "a", "b"],
+    },
+    {
+      name: "a message arriving into a shown conversation regroups that conversation whole",
+      after: [dated("b2", 4), dated("a1", 3), dated("b1", 2)],
+      sent: [["b2"], ["b2", "b1"]],
+      order: ["b", "a"],
+    },
+    {
+      name: "a conversation whose messages left is not asked about",
+      after: [dated("b1", 2)],
+      sent: [],
+      order: ["b"],
+    },
+  ])("$name", async ({ after, sent, order }) => {
+    const { list, calls } = await shown([dated("a1", 3), dated("b1", 2)]);
+    const before = new Map(list.state.conversations.map((c) => [c.id, c]));
+    calls.List.mockResolvedValueOnce(page(after));
+    await list.reload();
+    expect(calls.Group.mock.calls.map(([given]) => given.map((r) => r.id))).toEqual(sent);
+    expect(ids(list)).toEqual(order);
+    const regrouped = new Set(sent.flat().map((id) => id.replace(/\d+$/, "")));
+    for (const c of list.state.conversations) {
+      if (before.has(c.id) && !regrouped.has(c.id)) expect(c, c.id).toBe(before.get(c.id));
+    }
+  });
+
+  it("groups a message with the shown conversation its subject names in one call", async () => {
+    // Keys the way the service does, for the one prefix this case uses.
+    const keyed = (list: MessageSummary[]) => {
+      const groups = new Map<string, MessageSummary[]>();
+      for (const r of [...list].sort((a, b) => (b.date ?? "").localeCompare(a.date ?? ""))) {
+        const key = `subject:${(r.subject ?? "").replace(/^re:\s*/i, "").toLowerCase()}`;
+        groups.set(key, [...(groups.get(key) ?? []), r]);
+      }
+      return [...groups].map(([key, messages]) => ({
+        ...conversation(key, messages),
+        date: messages[0].date ?? undefined,
+      }));
+    };
+    const calls = fakeCalls();
+    calls.Group.mockImplementation(async (list: MessageSummary[]) => keyed(list));
+    calls.List.mockResolvedValueOnce(page([dated("a1", 3), dated("p1", 2, { subject: "Plans" })]));
+    const list = new ConversationList({ kind: "inbox" }, calls);
+    await list.reload();
+    calls.Group.mockClear();
+    const reply = dated("p2", 4, { subject: "Re: Plans" });
+    calls.List.mockResolvedValueOnce(page([reply, dated("a1", 3), dated("p1", 2, { subject: "Plans" })]));
+    await list.reload();
+    expect(calls.Group.mock.calls.map(([given]) => given.map((r) => r.id))).toEqual([["p2", "p1"]]);
+    expect(ids(list)).toEqual(["subject:plans", "subject:a"]);
+  });
+
+  it("keeps the order of first listing where the dates agree, and puts undated conversations last", async () => {
+    const { list, calls } = await shown([dated("a1", 3), row("u1", { subject: "u" }), dated("b1", 3)]);
+    calls.List.mockResolvedValueOnce(
+      page([row("n1", { subject: "n" }), dated("a1", 3), row("u1", { subject: "u" }), dated("b1", 3), dated("c1", 3)]),
+    );
+    await list.reload();
+    expect(ids(list)).toEqual(["a", "b", "c", "n", "u"]);
+  });
+
+  it("follows a change signal until told to stop", async () => {
+    const { list, calls } = await loaded({ kind: "inbox" }, rows("a", 2));
+    const changes = new ChangeSignal();
+    const stop = list.followChanges(changes);
+    changes.notify();
+    await vi.waitFor(() => expect(calls.List).toHaveBeenCalledTimes(2));
+    stop();
+    changes.notify();
+    expect(calls.List).toHaveBeenCalledTimes(2);
   });
 });
 

@@ -1,8 +1,9 @@
 import { api, type Api } from "@/lib/bridge/api";
 import type { ConversationView, ListPage, MessageSummary } from "@/lib/bridge/types";
+import type { ChangeSignal } from "@/lib/change-signal";
 import { errorText } from "@/lib/errors";
 import { FLAGGED, refreshConversations, SEEN, withFlag } from "./flags";
-import { targetIDs } from "./target-ids";
+import { targetIds } from "./target-ids";
 import { ARCHIVE, INBOX, type ListedView, listSource, TRASH, viewMailbox } from "./view";
 
 export const PAGE_SIZE = 50;
@@ -46,12 +47,11 @@ export class ConversationList {
   generation = 0;
   state: ConversationListState = EMPTY;
   private regroups = 0;
-  // Whether the shown conversations are the grouping of `rows`; only then can a page be grouped on its own.
   private early: Promise<FirstPage | null> | null = null;
   private readonly listeners = new Set<() => void>();
 
   constructor(
-    readonly source: ListedView,
+    readonly view: ListedView,
     private readonly calls: ListCalls = api,
   ) {}
 
@@ -76,10 +76,39 @@ export class ConversationList {
     return this.load(false);
   }
 
-  // A conversation whose record is unchanged keeps its object, so a new page or a reload renders again only
-  // the rows that changed.
+  // Reloads the first page on every change the signal reports, until the returned function is called.
+  followChanges(changes: ChangeSignal): () => void {
+    return changes.subscribe(() => void this.reload());
+  }
+
+  // The conversations of all rows. Group is sent only the rows of conversations that changed or arrived: a
+  // shown conversation whose messages all came back as they were keeps its object, so a new page or a reload
+  // renders again only the rows that changed.
   async group(): Promise<ConversationView[]> {
-    return keepUnchanged(this.state.conversations, (await this.calls.Group(this.rows)) ?? []);
+    const rows = firstOfEach(this.rows);
+    const kept = new Map<string, ConversationView>();
+    for (const c of this.state.conversations) {
+      if (c.messages.every((m) => sameRecord(rows.get(m.id)?.row, m))) kept.set(c.id, c);
+    }
+    // A row that arrived most likely joins the shown conversation its subject names; that one is grouped again
+    // with it rather than after Group has said so.
+    const taken = new Set([...kept.values()].flatMap((c) => c.messages.map((m) => m.id)));
+    for (const { row } of rows.values()) if (!taken.has(row.id)) kept.delete(likelyKey(row));
+    for (let round = 1; ; round++) {
+      const taken = new Set([...kept.values()].flatMap((c) => c.messages.map((m) => m.id)));
+      const rest = [...rows.values()].filter((r) => !taken.has(r.row.id)).map((r) => r.row);
+      const fresh = rest.length > 0 ? ((await this.calls.Group(rest)) ?? []) : [];
+      const joined = fresh.filter((c) => kept.has(c.id));
+      // A message that arrived into a conversation shown as it was, against the guess: that conversation is
+      // grouped again whole.
+      if (joined.length > 0 && round === 1) {
+        for (const c of joined) kept.delete(c.id);
+        continue;
+      }
+      const grouped = keepUnchanged(this.state.conversations, fresh);
+      const ids = new Set(grouped.map((c) => c.id));
+      return newestFirst([...[...kept.values()].filter((c) => !ids.has(c.id)), ...grouped], rows);
+    }
   }
 
   // A load that starts meanwhile groups again itself, and a later regroup supersedes this one.
@@ -98,8 +127,8 @@ export class ConversationList {
     this.update({ error: "" });
   }
 
-  targetIDs(conversation: ConversationView): string[] {
-    return targetIDs(this.source, conversation);
+  targetIds(conversation: ConversationView): string[] {
+    return targetIds(this.view, conversation);
   }
 
   removeLocally(conversation: ConversationView): () => Promise<void> {
@@ -116,7 +145,7 @@ export class ConversationList {
   }
 
   async move(conversation: ConversationView, target: string, undoMailbox: string): Promise<Undo | undefined> {
-    const ids = this.targetIDs(conversation);
+    const ids = this.targetIds(conversation);
     if (ids.length === 0) return undefined;
     const restore = this.removeLocally(conversation);
     try {
@@ -138,19 +167,19 @@ export class ConversationList {
   }
 
   markDone(conversation: ConversationView): Promise<Undo | undefined> {
-    return this.move(conversation, ARCHIVE, viewMailbox(this.source) || INBOX);
+    return this.move(conversation, ARCHIVE, viewMailbox(this.view) || INBOX);
   }
 
   trash(conversation: ConversationView): Promise<Undo | undefined> {
-    return this.move(conversation, TRASH, viewMailbox(this.source) || INBOX);
+    return this.move(conversation, TRASH, viewMailbox(this.view) || INBOX);
   }
 
   moveToInbox(conversation: ConversationView): Promise<Undo | undefined> {
-    return this.move(conversation, INBOX, viewMailbox(this.source) || ARCHIVE);
+    return this.move(conversation, INBOX, viewMailbox(this.view) || ARCHIVE);
   }
 
   async remind(conversation: ConversationView, time: Date | string): Promise<boolean> {
-    const ids = this.targetIDs(conversation);
+    const ids = this.targetIds(conversation);
     if (ids.length === 0) return false;
     const restore = this.removeLocally(conversation);
     try {
@@ -190,7 +219,7 @@ export class ConversationList {
 
   async markAllDone(): Promise<number> {
     const conversations = this.state.conversations;
-    const ids = conversations.flatMap((c) => this.targetIDs(c));
+    const ids = conversations.flatMap((c) => this.targetIds(c));
     if (ids.length === 0) return 0;
     this.rows = [];
     this.update({ conversations: [] });
@@ -204,9 +233,9 @@ export class ConversationList {
     return conversations.length;
   }
 
-  neighbour(conversationID: string, step: 1 | -1): ConversationView | undefined {
+  neighbour(conversationId: string, step: 1 | -1): ConversationView | undefined {
     const list = this.state.conversations;
-    const at = list.findIndex((c) => c.id === conversationID);
+    const at = list.findIndex((c) => c.id === conversationId);
     return at < 0 ? undefined : list[at + step];
   }
 
@@ -219,7 +248,7 @@ export class ConversationList {
     try {
       const prefetched = early && (await early);
       if (generation !== this.generation) return;
-      const page = prefetched?.page ?? (await this.calls.List(listSource(this.source), start, PAGE_SIZE));
+      const page = prefetched?.page ?? (await this.calls.List(listSource(this.view), start, PAGE_SIZE));
       if (generation !== this.generation) return;
       const rows = page.rows ?? [];
       this.rows = first ? rows : [...this.rows, ...rows];
@@ -263,10 +292,62 @@ export class ConversationList {
   }
 }
 
+const BASE_SUBJECT = /^((re|fwd?)\s*:\s*)+/i;
+
+// The key Group most likely gives the row's conversation. Only a guess to save a call: Group's answer decides.
+function likelyKey(row: MessageSummary): string {
+  const base = (row.subject ?? "").trim().replace(BASE_SUBJECT, "").trim().toLowerCase();
+  return base ? `subject:${base}` : `id:${row.id}`;
+}
+
+interface Placed {
+  row: MessageSummary;
+  at: number;
+}
+
+// Each message once, where it was first listed, as Group counts it.
+function firstOfEach(rows: readonly MessageSummary[]): Map<string, Placed> {
+  const placed = new Map<string, Placed>();
+  rows.forEach((row, at) => {
+    if (!placed.has(row.id)) placed.set(row.id, { row, at });
+  });
+  return placed;
+}
+
+// Records are compared often and mostly with the same objects; each object is written out once.
+const written = new WeakMap<object, string>();
+function text(record: object): string {
+  let t = written.get(record);
+  if (t === undefined) {
+    t = JSON.stringify(record);
+    written.set(record, t);
+  }
+  return t;
+}
+
+function sameRecord(a: MessageSummary | undefined, b: MessageSummary): boolean {
+  return a !== undefined && (a === b || text(a) === text(b));
+}
+
+// Group's order over conversations grouped apart: newest first, undated last, and in order of first listing
+// where the dates agree.
+function newestFirst(conversations: ConversationView[], rows: ReadonlyMap<string, Placed>): ConversationView[] {
+  const placed = conversations.map((c) => {
+    const time = c.date ? Date.parse(c.date) : NaN;
+    return {
+      c,
+      time: Number.isNaN(time) ? -Infinity : time,
+      at: Math.min(...c.messages.map((m) => rows.get(m.id)?.at ?? Infinity)),
+    };
+  });
+  placed.sort((a, b) => (a.time === b.time ? a.at - b.at : b.time - a.time));
+  return placed.map((p) => p.c);
+}
+
 function keepUnchanged(before: readonly ConversationView[], after: ConversationView[]): ConversationView[] {
   const shown = new Map(before.map((c) => [c.id, c]));
   return after.map((c) => {
     const old = shown.get(c.id);
-    return old && JSON.stringify(old) === JSON.stringify(c) ? old : c;
+    return old && text(old) === text(c) ? old : c;
   });
 }

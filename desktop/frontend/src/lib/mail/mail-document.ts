@@ -53,12 +53,12 @@ function removeHostileMarkup(doc: Document) {
 const LOCAL_URL = /^(data|cid):/i;
 
 // Anything but the mail's own data is fetched from somewhere: a relative address too, from the page's server.
-function isRemoteURL(url: string): boolean {
+function isRemoteUrl(url: string): boolean {
   const u = url.trim();
   return u !== "" && !u.startsWith("#") && !LOCAL_URL.test(u);
 }
 
-function srcsetURLs(srcset: string): string[] {
+function srcsetUrls(srcset: string): string[] {
   return srcset
     .split(",")
     .map((candidate) => candidate.trim().split(/\s+/)[0] ?? "")
@@ -74,7 +74,7 @@ const CSS_URL = /url\(\s*(?:"([^"]*)"|'([^']*)'|([^)]*))\)/gi;
 const CSS_IMAGE_SET = /image-set\(([^)]*)\)/gi;
 const CSS_STRING = /"([^"]*)"|'([^']*)'/g;
 
-function cssURLs(css: string): string[] {
+function cssUrls(css: string): string[] {
   const text = unescapeCss(css);
   const urls = [...text.matchAll(CSS_URL)].map((m) => m[1] ?? m[2] ?? m[3] ?? "");
   for (const set of text.matchAll(CSS_IMAGE_SET)) {
@@ -87,20 +87,20 @@ const XLINK = "http://www.w3.org/1999/xlink";
 
 // Every address of a picture the mail would load: image elements and sources, picture sources, image inputs,
 // video posters, table and body backgrounds, SVG images, and CSS in style elements and attributes.
-function pictureURLs(doc: Document): string[] {
+function pictureUrls(doc: Document): string[] {
   const urls: string[] = [];
   for (const el of doc.querySelectorAll("*")) {
     const name = el.localName;
     const attr = (a: string) => el.getAttribute(a);
     if (name === "img" || name === "input" || name === "source") urls.push(attr("src") ?? "");
-    if (name === "img" || name === "source") urls.push(...srcsetURLs(attr("srcset") ?? ""));
+    if (name === "img" || name === "source") urls.push(...srcsetUrls(attr("srcset") ?? ""));
     if (name === "video") urls.push(attr("poster") ?? "");
     if (name === "image" || name === "feimage" || name === "feImage") {
       urls.push(attr("href") ?? "", el.getAttributeNS(XLINK, "href") ?? "");
     }
     urls.push(attr("background") ?? "");
-    urls.push(...cssURLs(attr("style") ?? ""));
-    if (name === "style") urls.push(...cssURLs(el.textContent ?? ""));
+    urls.push(...cssUrls(attr("style") ?? ""));
+    if (name === "style") urls.push(...cssUrls(el.textContent ?? ""));
   }
   return urls;
 }
@@ -126,6 +126,6 @@ export function prepareMail(html: string, remoteImages: boolean): PreparedMail {
     "text/html",
   );
   removeHostileMarkup(doc);
-  const remote = pictureURLs(doc).some(isRemoteURL);
+  const remote = pictureUrls(doc).some(isRemoteUrl);
   return { document: frameDocument(doc.body.outerHTML, remoteImages), remote };
 }

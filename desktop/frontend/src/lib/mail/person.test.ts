@@ -1,7 +1,7 @@
 // @vitest-environment node
 import { describe, expect, it } from "vitest";
 import type { Person } from "@/lib/bridge/types";
-import { linkLabel, linkMark, otherRecent, personName, recentSummary, telURL, titleLine } from "./person";
+import { linkLabel, linkMark, otherRecent, personName, recentSummary, telUrl, titleLine } from "./person";
 
 function person(fields: Partial<Person>): Person {
   return {
@@ -55,12 +55,12 @@ describe("titleLine", () => {
   });
 });
 
-describe("telURL", () => {
+describe("telUrl", () => {
   it.each([
     ["+1 (555) 010-2030", "tel:+15550102030"],
     ["0044 20 7946 0000 ext. 12", "tel:0044207946000012"],
   ])("%j dials %j", (number, url) => {
-    expect(telURL(number)).toBe(url);
+    expect(telUrl(number)).toBe(url);
   });
 });
 

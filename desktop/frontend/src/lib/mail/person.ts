@@ -19,7 +19,7 @@ export function titleLine(person: Person): string {
   return [title, company].filter((part) => part.trim() !== "").join(" · ");
 }
 
-export function telURL(number: string): string {
+export function telUrl(number: string): string {
   return `tel:${number.replace(/[^0-9+]/g, "")}`;
 }
 

@@ -1,5 +1,5 @@
 import type { MessageSummary } from "@/lib/bridge/types";
-import { inboxIDs, nonSentIDs } from "./target-ids";
+import { inboxIds, nonSentIds } from "./target-ids";
 import { ARCHIVE, INBOX, type MailView, TRASH, viewMailbox } from "./view";
 
 export interface ReaderMove {
@@ -11,7 +11,7 @@ export interface ReaderMove {
 // Trash takes the whole exchange except the user's sent copies; done takes what is in the inbox.
 export function readerMove(view: MailView, messages: readonly MessageSummary[], action: "done" | "trash"): ReaderMove {
   return {
-    ids: action === "trash" ? nonSentIDs(messages) : inboxIDs(messages),
+    ids: action === "trash" ? nonSentIds(messages) : inboxIds(messages),
     target: action === "trash" ? TRASH : ARCHIVE,
     undoMailbox: viewMailbox(view) || INBOX,
   };

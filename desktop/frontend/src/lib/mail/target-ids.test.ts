@@ -1,6 +1,6 @@
 // @vitest-environment node
 import { describe, expect, it } from "vitest";
-import { inboxIDs, nonSentIDs, targetIDs } from "./target-ids";
+import { inboxIds, nonSentIds, targetIds } from "./target-ids";
 import { conversation, row } from "./testing";
 import type { MailView } from "./view";
 
@@ -10,7 +10,7 @@ const archive: MailView = { kind: "folder", name: "Archive" };
 const label: MailView = { kind: "label", id: "L1", name: "Work" };
 const search: MailView = { kind: "search", query: "from:ada" };
 
-describe("targetIDs", () => {
+describe("targetIds", () => {
   const mixed = [row("a", { mailbox: "INBOX" }), row("b", { mailbox: "Sent" }), row("c", { mailbox: "INBOX" })];
   const outOfInbox = [row("a", { mailbox: "Archive" }), row("b", { mailbox: "Sent" }), row("c", { mailbox: "Trash" })];
   const sentOnly = [row("a", { mailbox: "Sent" }), row("b", { mailbox: "Sent" })];
@@ -27,7 +27,7 @@ describe("targetIDs", () => {
     ["search, nothing in the inbox: all outside Sent", search, outOfInbox, ["a", "c"]],
     ["search, only sent copies: none", search, sentOnly, []],
   ])("%s", (_, view, messages, ids) => {
-    expect(targetIDs(view, conversation("x", messages))).toEqual(ids);
+    expect(targetIds(view, conversation("x", messages))).toEqual(ids);
   });
 });
 
@@ -42,8 +42,8 @@ describe("thread id sets", () => {
     ],
     [[row("a", { mailbox: undefined })], ["a"], ["a"]],
     [[row("a", { mailbox: "Sent" })], [], []],
-  ])("%j: inbox ids %j, non-sent ids %j", (messages, inboxIds, nonSent) => {
-    expect(inboxIDs(messages)).toEqual(inboxIds);
-    expect(nonSentIDs(messages)).toEqual(nonSent);
+  ])("%j: inbox ids %j, non-sent ids %j", (messages, inInbox, nonSent) => {
+    expect(inboxIds(messages)).toEqual(inInbox);
+    expect(nonSentIds(messages)).toEqual(nonSent);
   });
 });

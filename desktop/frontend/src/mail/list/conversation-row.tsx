@@ -63,7 +63,7 @@ export const ConversationRow = memo(function ConversationRow({
         onMenu(c);
       }}
       className={cn(
-        "group absolute top-0 left-0 flex h-[2.75rem] w-full cursor-default items-center border-l-[3px] border-transparent pr-3 pl-2.5 text-[13.5px] hover:bg-accent",
+        "group absolute top-0 left-0 flex h-[2.75rem] w-full cursor-default items-center border-l-[3px] border-transparent pr-3 pl-2.5 text-body hover:bg-accent",
         selected && "border-brand bg-brand-soft hover:bg-brand-soft",
       )}
     >
@@ -78,7 +78,7 @@ export const ConversationRow = memo(function ConversationRow({
         <span className={cn("w-[12rem] shrink-0 truncate", c.is_unread && "font-medium")}>
           {c.participants}
           {c.messages.length > 1 && (
-            <span className="ml-1 text-[12px] font-normal text-muted-text">{c.messages.length}</span>
+            <span className="ml-1 text-small font-normal text-muted-text">{c.messages.length}</span>
           )}
         </span>
         <span className="flex min-w-0 flex-1 items-baseline gap-2">
@@ -108,7 +108,7 @@ export const ConversationRow = memo(function ConversationRow({
               <span className="sr-only">Has attachments</span>
             </>
           )}
-          <span className={cn("text-[12.5px] tabular-nums", c.is_unread ? "text-foreground" : "text-muted-text")}>
+          <span className={cn("text-meta tabular-nums", c.is_unread ? "text-foreground" : "text-muted-text")}>
             {formatListDate(c.date)}
           </span>
         </span>

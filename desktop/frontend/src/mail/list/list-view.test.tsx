@@ -3,7 +3,7 @@ import { afterAll, beforeAll, describe, expect, it, vi } from "vitest";
 import type { MessageSummary } from "@/lib/bridge/types";
 import { ConversationList } from "@/lib/mail/conversation-list";
 import { groupBySubject, row } from "@/lib/mail/testing";
-import { renderInApp } from "../test-app";
+import { renderInApp } from "@/test/app";
 import { ListView } from "./list-view";
 
 // jsdom lays nothing out; the virtualiser needs a scrolling area with a height to render rows into.

@@ -6,6 +6,7 @@ import { EmptyState } from "@/components/empty-state";
 import { LoadingRows } from "@/components/loading-rows";
 import { IconButton } from "@/components/ui/icon-button";
 import { useShortcuts } from "@/hooks/use-shortcuts";
+import { useTimePresets } from "@/hooks/use-time-presets";
 import type { ConversationView } from "@/lib/bridge/types";
 import { useCommands } from "@/lib/commands";
 import type { ConversationList } from "@/lib/mail/conversation-list";
@@ -48,6 +49,8 @@ export function ListView({ list, view, header, banner, onOpen, active, openedId 
   const inboxLike = isInboxLike(view);
   const actions = useListActions(list, setSelected);
   const { dialog, setDialog } = actions;
+  const reminding = dialog?.kind === "remind";
+  const presets = useTimePresets(reminding);
 
   const open = useCallback(
     (c: ConversationView) => {
@@ -109,7 +112,7 @@ export function ListView({ list, view, header, banner, onOpen, active, openedId 
         <button
           type="button"
           onClick={() => list.dismissError()}
-          className="flex w-full shrink-0 items-center gap-2 bg-now/10 px-5 py-2 text-left text-[13px] text-now"
+          className="flex w-full shrink-0 items-center gap-2 bg-now/10 px-5 py-2 text-left text-ui text-now"
         >
           <TriangleAlert aria-hidden className="size-4 shrink-0" />
           <span className="min-w-0 flex-1">{state.error}</span>
@@ -124,21 +127,22 @@ export function ListView({ list, view, header, banner, onOpen, active, openedId 
         <EmptyState icon={EMPTY_ICONS[empty.icon]} title={empty.title} message={empty.text} />
       ) : (
         <VirtualRows
-          label={list.source.kind === "search" ? "Conversations found" : "Conversations"}
+          label={list.view.kind === "search" ? "Conversations found" : "Conversations"}
           conversations={conversations}
           current={current?.id}
           active={active}
           inboxLike={inboxLike}
           actions={rowActions}
           loadMore={() => void list.loadMore()}
-          footer={state.loading && <div className="px-5 py-3 text-center text-[12.5px] text-muted-text">Loading…</div>}
+          footer={state.loading && <div className="px-5 py-3 text-center text-meta text-muted-text">Loading…</div>}
         />
       )}
       <TimePickerDialog
         title="Remind me"
-        open={dialog?.kind === "remind"}
+        open={reminding}
         onOpenChange={(next) => !next && setDialog(null)}
         onPick={(time) => dialog?.kind === "remind" && actions.remindAt(dialog.conversation, time)}
+        presets={presets}
       />
       <LabelsDialog
         open={dialog?.kind === "label"}

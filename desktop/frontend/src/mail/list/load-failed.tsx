@@ -7,7 +7,7 @@ export function LoadFailed({ text, retrying, onRetry }: { text: string; retrying
   return (
     <div className="flex flex-col items-center justify-center gap-3 px-6 py-16 text-center">
       <TriangleAlert aria-hidden strokeWidth={1.25} className="size-[2rem] text-now" />
-      <p role="alert" className="max-w-[24rem] text-[14px]">
+      <p role="alert" className="max-w-[24rem] text-control">
         {text}
       </p>
       <Button variant="secondary" onClick={onRetry} disabled={retrying}>

@@ -1,8 +1,8 @@
-import { useEffect, useMemo, useRef, useSyncExternalStore } from "react";
+import { useEffect, useMemo, useSyncExternalStore } from "react";
 import { ConversationList, type ConversationListState } from "@/lib/mail/conversation-list";
 import { takeEarlyInbox } from "@/lib/mail/early-inbox";
 import { type ListedView, viewKey } from "@/lib/mail/view";
-import { useApp } from "@/shell/app-context";
+import { useAppStore } from "@/state/app-context";
 
 // One list per view and account: another view or account starts afresh, while re-renders keep the rows.
 export function useConversationList(view: ListedView, accountId: string | undefined): ConversationList {
@@ -27,20 +27,16 @@ export function useListState(list: ConversationList): ConversationListState {
   );
 }
 
-// Loads once when first shown, and again for every change the back end reports after that.
+// Loads once when first shown; after that the list reloads itself on every change the back end reports.
 export function useListLoading(list: ConversationList) {
-  const changeCount = useApp((app) => app.changeCount);
-  const seen = useRef<{ list: ConversationList; changeCount: number } | null>(null);
+  const store = useAppStore();
   useEffect(() => {
-    const last = seen.current;
-    seen.current = { list, changeCount };
-    if (last?.list === list) {
-      if (changeCount > 0 && changeCount !== last.changeCount) void list.reload();
-      return;
+    const stop = list.followChanges(store.getState().mailChanges);
+    if (!list.state.loaded && !list.state.loading) {
+      // A change reported since start-up may be missing from a page asked for then.
+      if (store.getState().changeCount > 0) list.startWith(null);
+      void list.reload();
     }
-    if (list.state.loaded || list.state.loading) return;
-    // A change reported since start-up may be missing from a page asked for then.
-    if (changeCount > 0) list.startWith(null);
-    void list.reload();
-  }, [list, changeCount]);
+    return stop;
+  }, [list, store]);
 }

@@ -4,7 +4,7 @@ import type { ConversationList } from "@/lib/mail/conversation-list";
 import { MOVE_NOTICES, type MoveKind } from "@/lib/mail/list-view";
 import { selectionAfterRemoval } from "@/lib/mail/selection";
 import { formatWhen } from "@/lib/format";
-import { useApp } from "@/shell/app-context";
+import { useApp } from "@/state/app-context";
 
 export type Dialog =
   | { kind: "remind"; conversation: ConversationView }

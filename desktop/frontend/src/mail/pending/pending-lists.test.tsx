@@ -1,7 +1,7 @@
 import { fireEvent, screen, waitFor, within } from "@testing-library/react";
 import { describe, expect, it } from "vitest";
 import type { Reminder, ScheduledSend } from "@/lib/bridge/types";
-import { renderInApp } from "../test-app";
+import { renderInApp } from "@/test/app";
 import { RemindersList } from "./reminders-list";
 import { ScheduledList } from "./scheduled-list";
 

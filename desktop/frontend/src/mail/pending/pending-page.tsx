@@ -29,10 +29,10 @@ export function PendingPage({ title, rows, loaded, error, empty }: PendingPagePr
   return (
     <div className="flex h-full min-h-0 flex-col">
       <div className="drag flex h-[52px] shrink-0 items-center px-5">
-        <h1 className="text-[15px] font-semibold">{title}</h1>
+        <h1 className="text-lead font-semibold">{title}</h1>
       </div>
       {error && (
-        <div role="alert" className="shrink-0 bg-now/10 px-5 py-2 text-[13px] text-now">
+        <div role="alert" className="shrink-0 bg-now/10 px-5 py-2 text-ui text-now">
           {error}
         </div>
       )}
@@ -54,13 +54,13 @@ export function PendingPage({ title, rows, loaded, error, empty }: PendingPagePr
 function PendingItem({ row }: { row: PendingRow }) {
   const Cancel = row.cancel?.icon;
   return (
-    <li className="group flex items-center gap-3 px-5 py-2 text-[13.5px] hover:bg-accent">
+    <li className="group flex items-center gap-3 px-5 py-2 text-body hover:bg-accent">
       <span className="w-[12rem] shrink-0 truncate font-medium">{row.who}</span>
       <span className="flex min-w-0 flex-1 flex-col">
         <span className="truncate">{row.subject}</span>
         {row.detail}
       </span>
-      <span className="shrink-0 text-[12.5px] tabular-nums">{row.when}</span>
+      <span className="shrink-0 text-meta tabular-nums">{row.when}</span>
       {row.cancel && Cancel && (
         <span className="w-8 shrink-0">
           {/* Transparent rather than absent, so the keyboard can still reach it. */}

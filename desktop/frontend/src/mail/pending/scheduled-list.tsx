@@ -1,24 +1,18 @@
 "use client";
 
 import { CalendarClock, Trash2 } from "lucide-react";
-import { api } from "@/lib/bridge/api";
-import type { ScheduledSend } from "@/lib/bridge/types";
 import { formatWhen } from "@/lib/format";
 import { canCancelSend, hasFailed, subjectOrPlaceholder } from "@/lib/mail/pending";
-import { useApp } from "@/shell/app-context";
 import { PendingPage } from "./pending-page";
-import { usePending } from "./use-pending";
-
-const loadSends = () => api.ScheduledSends();
+import { useScheduledSends } from "./use-pending";
 
 export function ScheduledList() {
-  const guarded = useApp((app) => app.guarded);
-  const { items, loaded, error, reload } = usePending<ScheduledSend>(loadSends, false);
+  const { items, loaded, error, cancel } = useScheduledSends();
   const rows = items.map((s) => ({
     id: s.id,
     who: s.to,
     subject: subjectOrPlaceholder(s.subject),
-    detail: s.error && <span className="truncate text-[12.5px] text-now">{s.error}</span>,
+    detail: s.error && <span className="truncate text-meta text-now">{s.error}</span>,
     when: hasFailed(s) ? (
       <span className="text-now">Failed</span>
     ) : (
@@ -28,7 +22,7 @@ export function ScheduledList() {
       ? {
           label: "Cancel send",
           icon: Trash2,
-          run: () => void guarded(() => api.CancelScheduledSend(s.id)).then(reload),
+          run: () => cancel(s.id),
         }
       : undefined,
   }));

@@ -1,6 +1,8 @@
 import { useCallback, useEffect, useRef, useState } from "react";
+import { api } from "@/lib/bridge/api";
+import type { Reminder, ScheduledSend } from "@/lib/bridge/types";
 import { errorText } from "@/lib/errors";
-import { useApp } from "@/shell/app-context";
+import { useApp } from "@/state/app-context";
 
 export interface Pending<T> {
   items: T[];
@@ -36,4 +38,28 @@ export function usePending<T>(load: () => Promise<T[] | null>, reloadOnChanges: 
 
   useEffect(() => reload(), [reload, changeCount]);
   return { items, loaded, error, reload };
+}
+
+export interface Cancellable<T> extends Pending<T> {
+  // Calls the item off; a failure is a notice, and the list loads again either way.
+  cancel: (id: string) => void;
+}
+
+function useCancellable<T>(pending: Pending<T>, call: (id: string) => Promise<unknown>): Cancellable<T> {
+  const guarded = useApp((app) => app.guarded);
+  return { ...pending, cancel: (id) => void guarded(() => call(id)).then(pending.reload) };
+}
+
+const loadReminders = () => api.Reminders();
+const cancelReminder = (id: string) => api.CancelReminder(id);
+const loadSends = () => api.ScheduledSends();
+const cancelSend = (id: string) => api.CancelScheduledSend(id);
+
+// Reminders load again when mail changes; scheduled sends only on show and after a cancel.
+export function useReminders(): Cancellable<Reminder> {
+  return useCancellable(usePending(loadReminders, true), cancelReminder);
+}
+
+export function useScheduledSends(): Cancellable<ScheduledSend> {
+  return useCancellable(usePending(loadSends, false), cancelSend);
 }

@@ -4,12 +4,12 @@ import { Download, FileText } from "lucide-react";
 import { useState } from "react";
 import { Spinner } from "@/components/ui/spinner";
 import { Tooltip } from "@/components/ui/tooltip";
-import { api } from "@/lib/bridge/api";
-import { saveAttachment } from "@/lib/bridge/files";
+import { openAttachment, saveAttachment } from "@/lib/bridge/files";
 import type { Attachment } from "@/lib/bridge/types";
 import { errorText } from "@/lib/errors";
 import { formatSize } from "@/lib/format";
-import { useApp } from "@/shell/app-context";
+import { useApp } from "@/state/app-context";
+import { Button } from "@/components/ui/button";
 
 export interface AttachmentCardProps {
   mailbox: string;
@@ -25,7 +25,7 @@ export function AttachmentCard({ mailbox, messageId, attachment }: AttachmentCar
   const open = async () => {
     setOpening(true);
     try {
-      await api.OpenAttachment(mailbox, messageId, index, filename);
+      await openAttachment(mailbox, messageId, index, filename);
     } catch (err) {
       show(errorText(err));
     } finally {
@@ -53,20 +53,21 @@ export function AttachmentCard({ mailbox, messageId, attachment }: AttachmentCar
         >
           {opening ? <Spinner className="shrink-0" /> : <FileText aria-hidden className="size-4 shrink-0" />}
           <span className="min-w-0 flex-1">
-            <span className="block truncate text-[13px] font-medium">{filename}</span>
-            <span className="block text-[11.5px] text-muted-text">{formatSize(attachment.size)}</span>
+            <span className="block truncate text-ui font-medium">{filename}</span>
+            <span className="block text-caption text-muted-text">{formatSize(attachment.size)}</span>
           </span>
         </button>
       </Tooltip>
       <Tooltip content="Save…">
-        <button
-          type="button"
+        <Button
+          variant="ghost"
+          size="icon"
           aria-label="Save…"
           onClick={() => void save()}
-          className="mr-1 inline-flex size-7 shrink-0 items-center justify-center rounded-md text-muted-foreground opacity-0 outline-none group-hover:opacity-100 hover:bg-accent focus-visible:opacity-100 focus-visible:ring-2 focus-visible:ring-ring/50"
+          className="mr-1 size-7 shrink-0 text-muted-foreground opacity-0 group-hover:opacity-100 hover:text-muted-foreground focus-visible:opacity-100"
         >
           <Download aria-hidden className="size-4" />
-        </button>
+        </Button>
       </Tooltip>
     </div>
   );

@@ -1,7 +1,7 @@
 import { fireEvent, screen, waitFor, within } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { Discussion, DiscussionPerson } from "@/lib/bridge/types";
-import { renderInApp } from "@/mail/test-app";
+import { renderInApp } from "@/test/app";
 import { type Operation } from "@/test/fake-bridge";
 import { DiscussionPanel } from "./discussion-panel";
 

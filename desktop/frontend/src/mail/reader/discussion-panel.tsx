@@ -4,14 +4,13 @@ import { Lock } from "lucide-react";
 import { useState } from "react";
 import { PersonAvatar } from "@/components/person-avatar";
 import { Button } from "@/components/ui/button";
-import { api } from "@/lib/bridge/api";
 import type { Discussion, DiscussionComment } from "@/lib/bridge/types";
 import { personName, panelHeader } from "@/lib/discussions/people";
 import { formatListDate } from "@/lib/format";
 import { CommentBox } from "@/discussions/comment-box";
 import { CommentText } from "@/discussions/comment-text";
-import { useRunner } from "@/discussions/use-runner";
-import { useApp } from "@/shell/app-context";
+import { useCommentActions } from "@/discussions/use-comment-actions";
+import { useApp } from "@/state/app-context";
 
 export const COMMENT_BOX_ID = "team-comment-box";
 
@@ -26,41 +25,30 @@ export interface DiscussionPanelProps {
 export function DiscussionPanel({ discussion, messageId, onChange, onLeave }: DiscussionPanelProps) {
   const userId = useApp((app) => app.user?.id ?? "");
   const show = useApp((app) => app.show);
-  const { pending, error, run } = useRunner(onChange);
+  const { pending, error, ...act } = useCommentActions(discussion, messageId, onChange);
   const [editing, setEditing] = useState<string | null>(null);
   const members = discussion?.members ?? [];
 
   const leave = async () => {
-    if (!discussion) return;
-    if (await run(() => api.RemoveFromDiscussion(discussion.id, userId))) {
+    if (await act.leave(userId)) {
       show("Left the discussion");
       onLeave?.();
     }
   };
 
-  const remove = (c: DiscussionComment) => {
-    if (!discussion) return;
-    void run(async () => {
-      await api.DeleteComment(discussion.id, c.id);
-      return api.Discussion(discussion.id);
-    });
-  };
+  const remove = (c: DiscussionComment) => void act.remove(c.id);
 
   const save = async (c: DiscussionComment, text: string, mentions: string[]) => {
-    if (!discussion) return false;
-    const done = await run(() => api.EditComment(discussion.id, c.id, text, mentions));
+    const done = await act.edit(c.id, text, mentions);
     if (done) setEditing(null);
     return done;
   };
 
-  const post = (text: string, mentions: string[]) =>
-    run(() =>
-      discussion ? api.Comment(discussion.id, text, mentions) : api.StartDiscussion(messageId ?? "", text, mentions),
-    );
+  const post = act.post;
 
   return (
     <section aria-label="Team comments" className="mt-4 rounded-lg border border-dashed border-border bg-muted/60 p-3">
-      <header className="mb-2 flex items-center gap-2 text-[12.5px] text-muted-text">
+      <header className="mb-2 flex items-center gap-2 text-meta text-muted-text">
         <Lock aria-hidden className="size-3.5 shrink-0" />
         <span className="min-w-0 flex-1">{panelHeader(discussion, userId)}</span>
         {discussion && !discussion.is_owner && (
@@ -88,7 +76,7 @@ export function DiscussionPanel({ discussion, messageId, onChange, onLeave }: Di
               <li key={c.id} className="flex gap-2">
                 <PersonAvatar name={c.author?.display_name} address={c.author?.email ?? ""} size={26} />
                 <div className="min-w-0 flex-1">
-                  <div className="flex items-baseline gap-2 text-[12.5px]">
+                  <div className="flex items-baseline gap-2 text-meta">
                     <span className="font-medium">{personName(c.author)}</span>
                     <span className="text-muted-text">
                       {formatListDate(c.created_at)}
@@ -123,7 +111,7 @@ export function DiscussionPanel({ discussion, messageId, onChange, onLeave }: Di
           onSubmit={post}
         />
       )}
-      {error && <p className="mt-2 text-[12px] text-destructive">{error}</p>}
+      {error && <p className="mt-2 text-small text-destructive">{error}</p>}
     </section>
   );
 }

@@ -1,8 +1,8 @@
 "use client";
 
 import { linkPieces } from "@/lib/mail/links";
-import { useApp } from "@/shell/app-context";
-import { openURL } from "./open-url";
+import { useApp } from "@/state/app-context";
+import { openUrl } from "./open-url";
 
 // Plain text with its web addresses as links that open outside instead of navigating the page.
 export function LinkedText({ text }: { text: string }) {
@@ -16,7 +16,7 @@ export function LinkedText({ text }: { text: string }) {
             href={piece.url}
             onClick={(e) => {
               e.preventDefault();
-              openURL(piece.url!, show);
+              openUrl(piece.url!, show);
             }}
             className="text-brand underline underline-offset-2"
           >

@@ -4,8 +4,8 @@ import { useEffect, useRef, useState } from "react";
 import { useLatest } from "@/hooks/use-latest";
 import { frameHeight, INITIAL_FRAME_HEIGHT } from "@/lib/mail/body";
 import { isOpenableLink } from "@/lib/mail/links";
-import { useApp } from "@/shell/app-context";
-import { openURL } from "./open-url";
+import { useApp } from "@/state/app-context";
+import { openUrl } from "./open-url";
 
 const XLINK = "http://www.w3.org/1999/xlink";
 
@@ -54,7 +54,7 @@ export function MailFrame({ srcDoc }: { srcDoc: string }) {
   const watch = useLatest<FrameWatch>({
     onHeight: setHeight,
     onLink: (href) => {
-      if (isOpenableLink(href)) openURL(href, show);
+      if (isOpenableLink(href)) openUrl(href, show);
     },
   });
 

@@ -51,8 +51,8 @@ export const MessageEntry = memo(function MessageEntry({
             className="flex min-w-0 flex-1 items-center gap-2.5 rounded-md text-left outline-none focus-visible:ring-2 focus-visible:ring-ring/50"
           >
             <PersonAvatar address={sender.email} name={sender.name} size={28} />
-            <span className="shrink-0 text-[13.5px] font-semibold">{who}</span>
-            <span className="min-w-0 truncate text-[13px] text-muted-text">
+            <span className="shrink-0 text-body font-semibold">{who}</span>
+            <span className="min-w-0 truncate text-ui text-muted-text">
               {expanded ? (body ? recipientsLine(body.message, me) : "") : message.snippet}
             </span>
           </button>
@@ -72,7 +72,7 @@ export const MessageEntry = memo(function MessageEntry({
         )}
         {message.date && (
           <Tooltip content={formatFullDate(message.date)}>
-            <span className="shrink-0 text-[12px] text-muted-text tabular-nums">{formatListDate(message.date)}</span>
+            <span className="shrink-0 text-small text-muted-text tabular-nums">{formatListDate(message.date)}</span>
           </Tooltip>
         )}
       </div>

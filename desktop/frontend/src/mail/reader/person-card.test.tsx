@@ -4,7 +4,7 @@ import type { Person } from "@/lib/bridge/types";
 import { conversation, row } from "@/lib/mail/testing";
 import { resetPersonCache } from "@/lib/person-cache";
 import { resetPictureCache } from "@/lib/picture-cache";
-import { renderInApp } from "@/mail/test-app";
+import { renderInApp } from "@/test/app";
 import { PersonCard } from "./person-card";
 
 const GRACE: Person = {

@@ -5,16 +5,16 @@ import { useEffect, useSyncExternalStore } from "react";
 import { PersonAvatar } from "@/components/person-avatar";
 import { Button } from "@/components/ui/button";
 import { Tooltip } from "@/components/ui/tooltip";
-import { api } from "@/lib/bridge/api";
 import type { Address, ConversationView, Person } from "@/lib/bridge/types";
 import { errorText } from "@/lib/errors";
 import { formatListDate } from "@/lib/format";
-import { linkLabel, linkMark, otherRecent, personName, recentSummary, telURL, titleLine } from "@/lib/mail/person";
+import { conversationOf } from "@/lib/mail/conversation-of";
+import { linkLabel, linkMark, otherRecent, personName, recentSummary, telUrl, titleLine } from "@/lib/mail/person";
 import { cachedPerson, ensurePerson, peopleVersion, subscribePeople } from "@/lib/person-cache";
-import { useApp } from "@/shell/app-context";
-import { emptyDraft } from "@/shell/types";
+import { useApp } from "@/state/app-context";
+import { emptyDraft } from "@/state/types";
 import { LinkMarkIcon } from "./link-marks";
-import { openURL } from "./open-url";
+import { openUrl } from "./open-url";
 
 export interface PersonCardProps {
   address: Address;
@@ -37,7 +37,7 @@ export function PersonCard({ address, subject, onOpen }: PersonCardProps) {
 
   const openRecent = async (summary: ReturnType<typeof recentSummary>) => {
     try {
-      const [first] = (await api.Group([summary])) ?? [];
+      const first = await conversationOf(summary);
       if (first) onOpen(first);
     } catch (err) {
       show(errorText(err));
@@ -57,11 +57,11 @@ export function PersonCard({ address, subject, onOpen }: PersonCardProps) {
         </div>
       ) : (
         <>
-          <h3 className="mt-3 text-[16px] font-semibold break-words">{name}</h3>
-          {line && <p className="text-[13px] text-muted-text">{line}</p>}
+          <h3 className="mt-3 text-subheading font-semibold break-words">{name}</h3>
+          {line && <p className="text-ui text-muted-text">{line}</p>}
         </>
       )}
-      <p className="text-[12.5px] break-all text-muted-text select-text">{address.email}</p>
+      <p className="text-meta break-all text-muted-text select-text">{address.email}</p>
       {person && <Details person={person} show={show} />}
       <Button
         variant="secondary"
@@ -83,7 +83,7 @@ type Show = (message: string) => void;
 function Details({ person, show }: { person: Person; show: Show }) {
   const links = person.links ?? [];
   return (
-    <div className="mt-3 space-y-1.5 text-[13px]">
+    <div className="mt-3 space-y-1.5 text-ui">
       {person.department && (
         <p className="flex items-center gap-2">
           <Building2 aria-hidden className="size-4 shrink-0 text-muted-text" />
@@ -100,7 +100,7 @@ function Details({ person, show }: { person: Person; show: Show }) {
         <button
           key={phone}
           type="button"
-          onClick={() => openURL(telURL(phone), show)}
+          onClick={() => openUrl(telUrl(phone), show)}
           className="flex items-center gap-2 rounded-md text-left outline-none hover:underline focus-visible:ring-2 focus-visible:ring-ring/50"
         >
           <Phone aria-hidden className="size-4 shrink-0 text-muted-text" />
@@ -114,14 +114,15 @@ function Details({ person, show }: { person: Person; show: Show }) {
             const label = linkLabel(link);
             return (
               <Tooltip key={link.url} content={label}>
-                <button
-                  type="button"
+                <Button
+                  variant="ghost"
+                  size="icon"
                   aria-label={label}
-                  onClick={() => openURL(link.url, show)}
-                  className="inline-flex size-8 items-center justify-center rounded-md text-muted-foreground outline-none hover:bg-accent focus-visible:ring-2 focus-visible:ring-ring/50"
+                  onClick={() => openUrl(link.url, show)}
+                  className="text-muted-foreground hover:text-muted-foreground"
                 >
                   <LinkMarkIcon mark={linkMark(link.kind)} />
-                </button>
+                </Button>
               </Tooltip>
             );
           })}
@@ -144,17 +145,17 @@ function Recent({
   if (recent.length === 0) return null;
   return (
     <section aria-label="Recent" className="mt-5">
-      <h3 className="mb-1 text-[12px] font-semibold text-muted-text">Recent</h3>
+      <h3 className="mb-1 text-small font-semibold text-muted-text">Recent</h3>
       <ul>
         {recent.map((m) => (
           <li key={m.id}>
             <button
               type="button"
               onClick={() => onPick(recentSummary(m))}
-              className="flex w-full items-baseline gap-2 rounded-md px-1 py-1 text-left text-[13px] outline-none hover:bg-accent focus-visible:ring-2 focus-visible:ring-ring/50"
+              className="flex w-full items-baseline gap-2 rounded-md px-1 py-1 text-left text-ui outline-none hover:bg-accent focus-visible:ring-2 focus-visible:ring-ring/50"
             >
               <span className="min-w-0 flex-1 truncate">{m.subject || "(no subject)"}</span>
-              {m.date && <span className="shrink-0 text-[11.5px] text-muted-text">{formatListDate(m.date)}</span>}
+              {m.date && <span className="shrink-0 text-caption text-muted-text">{formatListDate(m.date)}</span>}
             </button>
           </li>
         ))}
@@ -168,7 +169,7 @@ function Company({ person, show }: { person: Person; show: Show }) {
   const url = info.url;
   const title = info.name || info.domain;
   return (
-    <section aria-label="Company" className="mt-5 border-t border-border pt-4 text-[13px]">
+    <section aria-label="Company" className="mt-5 border-t border-border pt-4 text-ui">
       <div className="flex items-center gap-2">
         {info.logo ? (
           // eslint-disable-next-line @next/next/no-img-element
@@ -179,7 +180,7 @@ function Company({ person, show }: { person: Person; show: Show }) {
         {url ? (
           <button
             type="button"
-            onClick={() => openURL(url, show)}
+            onClick={() => openUrl(url, show)}
             className="font-medium outline-none hover:underline focus-visible:ring-2 focus-visible:ring-ring/50"
           >
             {title}
@@ -189,7 +190,7 @@ function Company({ person, show }: { person: Person; show: Show }) {
         )}
       </div>
       {info.description && <p className="mt-2 line-clamp-4 text-muted-text">{info.description}</p>}
-      {info.mail_provider && <p className="mt-2 text-[12px] text-muted-text">Email via {info.mail_provider}</p>}
+      {info.mail_provider && <p className="mt-2 text-small text-muted-text">Email via {info.mail_provider}</p>}
     </section>
   );
 }

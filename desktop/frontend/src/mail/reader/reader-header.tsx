@@ -57,9 +57,9 @@ export function ReaderHeader({
       </IconButton>
       <PersonAvatar address={counterpart.email} name={counterpart.name} size={28} />
       <div className="min-w-0 flex-1 leading-tight">
-        <div className="truncate text-[13.5px] font-semibold">{counterpart.name || counterpart.email}</div>
+        <div className="truncate text-body font-semibold">{counterpart.name || counterpart.email}</div>
         {counterpart.name && (
-          <div className="no-drag truncate text-[12px] text-muted-text select-text">{counterpart.email}</div>
+          <div className="no-drag truncate text-small text-muted-text select-text">{counterpart.email}</div>
         )}
       </div>
       <div className="no-drag flex items-center gap-0.5">

@@ -9,7 +9,7 @@ import type { MailView } from "@/lib/mail/view";
 import { resetPersonCache } from "@/lib/person-cache";
 import { resetPictureCache } from "@/lib/picture-cache";
 import type { Operation } from "@/test/fake-bridge";
-import { renderInApp } from "@/mail/test-app";
+import { renderInApp } from "@/test/app";
 import { Reader } from "./reader";
 
 const BOB = "Bob Stone <bob@example.com>";
@@ -52,8 +52,8 @@ async function openReader({
   ops = {},
 }: Setup = {}) {
   const all = rows;
-  const source = view ?? { kind: "inbox" };
-  const list = new ConversationList(source as ConversationList["source"]);
+  const shown = view ?? { kind: "inbox" };
+  const list = new ConversationList(shown as ConversationList["view"]);
   const onClose = vi.fn();
   const onOpen = vi.fn();
   const threadMessages = (subject: string) => all.filter((m) => m.subject === subject);
@@ -90,7 +90,7 @@ async function openReader({
   });
   await act(() => list.reload());
   const conversation = list.state.conversations.find((c) => c.id === open)!;
-  act(() => place(<Reader thread={{ conversation, list, source }} onClose={onClose} onOpen={onOpen} />));
+  act(() => place(<Reader thread={{ conversation, list, view: shown }} onClose={onClose} onOpen={onOpen} />));
   await screen.findByRole("heading", { name: conversation.subject });
   return { ...app, list, onClose, onOpen };
 }

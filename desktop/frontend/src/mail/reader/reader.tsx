@@ -7,6 +7,7 @@ import { InlineReply } from "@/compose/inline-reply";
 import { TimePickerDialog } from "@/components/time-picker-dialog";
 import { useLatest } from "@/hooks/use-latest";
 import { useShortcuts } from "@/hooks/use-shortcuts";
+import { useTimePresets } from "@/hooks/use-time-presets";
 import type { ConversationView, ReplyMode } from "@/lib/bridge/types";
 import { useCommands } from "@/lib/commands";
 import { errorText } from "@/lib/errors";
@@ -14,14 +15,14 @@ import { expandedContext } from "@/lib/compose/context";
 import { READER_ACTIONS, type ReaderAction, readerCommands, readerShortcuts } from "@/lib/mail/conversation-commands";
 import { offersMoveToInbox } from "@/lib/mail/reader-actions";
 import { counterpart, replyAllDefault } from "@/lib/mail/senders";
-import { allIDs } from "@/lib/mail/target-ids";
+import { allIds } from "@/lib/mail/target-ids";
 import { canStartDiscussion, isStarredThread, threadLabels } from "@/lib/mail/thread";
 import { alwaysShowImagesFrom, showImagesOnce, useRemoteImages } from "@/lib/mail/remote-images";
 import { latestBodyArrived } from "@/lib/mail/thread-store";
 import { isInboxLike } from "@/lib/mail/view";
 import { LabelsDialog } from "@/mail/deferred-dialogs";
-import { useApp } from "@/shell/app-context";
-import type { ComposeContext, OpenThread } from "@/shell/types";
+import { useApp } from "@/state/app-context";
+import type { ComposeContext, OpenThread } from "@/state/types";
 import { DiscussionPanel } from "./discussion-panel";
 import { MessageEntry } from "./message-entry";
 import { PersonCard } from "./person-card";
@@ -48,7 +49,7 @@ export function Reader(props: ReaderProps) {
 }
 
 function ConversationReader({ thread, onClose, onOpen }: ReaderProps) {
-  const { conversation, list, source } = thread;
+  const { conversation, list, view } = thread;
   const me = useApp((app) => app.me);
   const show = useApp((app) => app.show);
   const compose = useApp((app) => app.compose);
@@ -56,6 +57,7 @@ function ConversationReader({ thread, onClose, onOpen }: ReaderProps) {
   useListState(list);
   const [reply, setReply] = useState<ComposeContext | null>(null);
   const [reminding, setReminding] = useState(false);
+  const presets = useTimePresets(reminding);
   const [labelling, setLabelling] = useState(false);
   const actions = useReaderActions({ thread, store, onClose, onOpen, onReply: setReply });
   const latestActions = useLatest(actions);
@@ -107,12 +109,11 @@ function ConversationReader({ thread, onClose, onOpen }: ReaderProps) {
     [latestRun],
   );
   const commands = useMemo(
-    () =>
-      readerCommands(source, { starred, hasNext, hasPrevious, replyAllDefault: replyAll, heldImagesFrom }, stableRun),
-    [source, starred, hasNext, hasPrevious, replyAll, heldImagesFrom, stableRun],
+    () => readerCommands(view, { starred, hasNext, hasPrevious, replyAllDefault: replyAll, heldImagesFrom }, stableRun),
+    [view, starred, hasNext, hasPrevious, replyAll, heldImagesFrom, stableRun],
   );
   useShortcuts(
-    readerShortcuts(source, { starred, hasNext, hasPrevious, replyAllDefault: replyAll, heldImagesFrom }, stableRun),
+    readerShortcuts(view, { starred, hasNext, hasPrevious, replyAllDefault: replyAll, heldImagesFrom }, stableRun),
   );
   useCommands(commands);
 
@@ -139,8 +140,8 @@ function ConversationReader({ thread, onClose, onOpen }: ReaderProps) {
       <ReaderHeader
         counterpart={person}
         starred={starred}
-        offersDone={isInboxLike(source)}
-        offersMoveToInbox={offersMoveToInbox(source)}
+        offersDone={isInboxLike(view)}
+        offersMoveToInbox={offersMoveToInbox(view)}
         hasNext={hasNext}
         hasPrevious={hasPrevious}
         on={{
@@ -162,14 +163,14 @@ function ConversationReader({ thread, onClose, onOpen }: ReaderProps) {
           <div className="h-full overflow-y-auto">
             <div className="mx-auto max-w-[48rem] px-6 pt-5 pb-28">
               <div className="mb-3 flex flex-wrap items-center gap-2">
-                <h2 className="text-[22px] leading-tight font-semibold select-text">{conversation.subject}</h2>
+                <h2 className="text-title leading-tight font-semibold select-text">{conversation.subject}</h2>
                 {labels.map((l) => (
                   <LabelChip key={l.id} label={l} />
                 ))}
                 {starred && <Star aria-label="Starred" className="size-4 fill-current text-amber-500" />}
               </div>
               {state.error && (
-                <p role="alert" className="mb-2 text-[13px] text-destructive">
+                <p role="alert" className="mb-2 text-ui text-destructive">
                   {state.error}
                 </p>
               )}
@@ -236,10 +237,11 @@ function ConversationReader({ thread, onClose, onOpen }: ReaderProps) {
           setReminding(false);
           actions.remind(time);
         }}
+        presets={presets}
       />
       <LabelsDialog
         open={labelling}
-        messageIds={allIDs(messages)}
+        messageIds={allIds(messages)}
         labelIds={labels.map((l) => l.id)}
         onSaved={actions.labelsSaved}
         onClose={() => setLabelling(false)}

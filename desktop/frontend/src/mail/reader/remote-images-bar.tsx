@@ -4,7 +4,7 @@ import { ImageOff } from "lucide-react";
 import { Button } from "@/components/ui/button";
 import { errorText } from "@/lib/errors";
 import { alwaysShowImagesFrom, showImagesOnce } from "@/lib/mail/remote-images";
-import { useApp } from "@/shell/app-context";
+import { useApp } from "@/state/app-context";
 
 export const REMOTE_IMAGES_TEXT = "Remote images are hidden to protect your privacy.";
 
@@ -19,7 +19,7 @@ export function RemoteImagesBar({ messageId, sender }: { messageId: string; send
     <div
       role="group"
       aria-label="Remote images"
-      className="mb-2 flex flex-wrap items-center gap-x-3 gap-y-1.5 rounded-lg border border-border bg-muted px-3 py-2 text-[13px]"
+      className="mb-2 flex flex-wrap items-center gap-x-3 gap-y-1.5 rounded-lg border border-border bg-muted px-3 py-2 text-ui"
     >
       <ImageOff aria-hidden className="size-4 shrink-0 text-muted-text" />
       <span className="min-w-0 flex-1">{REMOTE_IMAGES_TEXT}</span>

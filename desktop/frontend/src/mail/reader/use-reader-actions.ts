@@ -7,11 +7,11 @@ import { FLAGGED, SEEN } from "@/lib/mail/flags";
 import { readerMove } from "@/lib/mail/reader-actions";
 import { isStarredThread } from "@/lib/mail/thread";
 import type { ThreadStore } from "@/lib/mail/thread-store";
-import { allIDs, inboxIDs, nonSentIDs } from "@/lib/mail/target-ids";
+import { allIds, inboxIds, nonSentIds } from "@/lib/mail/target-ids";
 import { INBOX } from "@/lib/mail/view";
 import { formatWhen } from "@/lib/format";
-import { useApp } from "@/shell/app-context";
-import type { ComposeContext, OpenThread } from "@/shell/types";
+import { useApp } from "@/state/app-context";
+import type { ComposeContext, OpenThread } from "@/state/types";
 
 export interface ReaderActionsOptions {
   thread: OpenThread;
@@ -29,7 +29,7 @@ let replyKey = 0;
 export function useReaderActions({ thread, store, onClose, onOpen, onReply }: ReaderActionsOptions) {
   const show = useApp((app) => app.show);
   const compose = useApp((app) => app.compose);
-  const { conversation, list, source } = thread;
+  const { conversation, list, view } = thread;
   const messages = () => store.state.messages;
 
   // The reader moves on at once; the server's answer comes as a notice.
@@ -47,7 +47,7 @@ export function useReaderActions({ thread, store, onClose, onOpen, onReply }: Re
   };
 
   const moveAway = async (action: "done" | "trash") => {
-    const move = readerMove(source, messages(), action);
+    const move = readerMove(view, messages(), action);
     const restore = leave();
     try {
       await api.Move(move.ids, move.target);
@@ -61,7 +61,7 @@ export function useReaderActions({ thread, store, onClose, onOpen, onReply }: Re
   };
 
   const remind = async (time: Date) => {
-    const ids = inboxIDs(messages());
+    const ids = inboxIds(messages());
     leave();
     try {
       await api.Remind(ids, time);
@@ -74,7 +74,7 @@ export function useReaderActions({ thread, store, onClose, onOpen, onReply }: Re
   const toggleStar = async () => {
     const on = !isStarredThread(messages());
     try {
-      await api.SetFlags(allIDs(messages()), on ? [FLAGGED] : [], on ? [] : [FLAGGED]);
+      await api.SetFlags(allIds(messages()), on ? [FLAGGED] : [], on ? [] : [FLAGGED]);
     } catch (err) {
       show(errorText(err));
       return;
@@ -85,7 +85,7 @@ export function useReaderActions({ thread, store, onClose, onOpen, onReply }: Re
 
   const markUnread = async () => {
     try {
-      await api.SetFlags(allIDs(messages()), [], [SEEN]);
+      await api.SetFlags(allIds(messages()), [], [SEEN]);
     } catch (err) {
       show(errorText(err));
       return;
@@ -96,7 +96,7 @@ export function useReaderActions({ thread, store, onClose, onOpen, onReply }: Re
 
   const moveToInbox = async () => {
     try {
-      await api.Move(nonSentIDs(messages()), INBOX);
+      await api.Move(nonSentIds(messages()), INBOX);
     } catch (err) {
       show(errorText(err));
       return;
@@ -118,7 +118,7 @@ export function useReaderActions({ thread, store, onClose, onOpen, onReply }: Re
     try {
       const original = await store.fullMessage(id);
       const draft = await api.ReplyDraft(original, mode);
-      preset = { draft, original, mode, threadIds: inboxIDs(messages()), attachments: [] };
+      preset = { draft, original, mode, threadIds: inboxIds(messages()), attachments: [] };
     } catch (err) {
       show(errorText(err));
       return;

@@ -3,7 +3,7 @@
 import { useEffect, useRef, useState, useSyncExternalStore } from "react";
 import type { ConversationView } from "@/lib/bridge/types";
 import { ThreadStore, type ThreadState } from "@/lib/mail/thread-store";
-import { useApp } from "@/shell/app-context";
+import { useApp } from "@/state/app-context";
 
 // The shown conversation's store: loaded once on show, its discussions again whenever any discussion changes.
 export function useThread(conversation: ConversationView): { store: ThreadStore; state: ThreadState } {

@@ -2,8 +2,8 @@ import { render, waitFor } from "@testing-library/react";
 import { type ReactNode, useEffect } from "react";
 import { expect } from "vitest";
 import type { MailLabel, Mailbox } from "@/lib/bridge/types";
-import { AppProvider, useAppStore } from "@/shell/app-context";
-import type { AppStore } from "@/shell/app-store";
+import { AppProvider, useAppStore } from "@/state/app-context";
+import type { AppStore } from "@/state/app-store";
 import { NoticeView } from "@/shell/notice-view";
 import { installFakeBridge, type Operation } from "@/test/fake-bridge";
 

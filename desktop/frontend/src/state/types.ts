@@ -15,7 +15,7 @@ export type { ConversationList };
 export interface OpenThread {
   conversation: ConversationView;
   list: ConversationList;
-  source: MailView;
+  view: MailView;
 }
 
 export interface SearchOptions {

@@ -1,4 +1,4 @@
-import { act, render, renderHook, screen, waitFor } from "@testing-library/react";
+import { act, render, renderHook, waitFor } from "@testing-library/react";
 import { useEffect } from "react";
 import { describe, expect, it } from "vitest";
 import type { Account, AppState, Meta } from "@/lib/bridge/types";
@@ -194,22 +194,11 @@ describe("AppProvider", () => {
     act(() => app.current.searchFor("from:bob", { list, conversation }));
     expect(app.current.tab).toBe("search");
     expect(app.current.searchRequest).toMatchObject({ key: 1, query: "from:bob", list });
-    expect(app.current.searchThread).toEqual({ conversation, list, source: list.source });
+    expect(app.current.searchThread).toEqual({ conversation, list, view: list.view });
     act(() => app.current.searchFor("x"));
     expect(app.current.searchRequest?.key).toBe(2);
     expect(app.current.searchThread).toBeNull();
     act(() => app.current.setTab("mail"));
     expect(app.current.searchRequest).toBeNull();
-  });
-
-  it("renders nothing of the sign-in screen before the state arrives", async () => {
-    const state = deferred<AppState>();
-    installFakeBridge({ State: () => state.promise });
-    const { default: App } = await import("./app");
-    render(<App />);
-    expect(screen.getByTestId("waiting")).toHaveClass("drag");
-    expect(screen.queryByRole("heading")).toBeNull();
-    await act(async () => state.resolve(stateOf(null, [])));
-    expect(await screen.findByRole("heading", { name: "Sign in" })).toBeInTheDocument();
   });
 });

@@ -1,6 +1,6 @@
-import { api } from "@/lib/bridge/api";
 import { bridge } from "@/lib/bridge/bridge";
 import type { ConversationView } from "@/lib/bridge/types";
+import { conversationOf } from "@/lib/mail/conversation-of";
 import type { AppStoreHandle } from "./app-store";
 
 // The back end's events, listened to for the provider's life; returns the function that stops listening.
@@ -19,13 +19,12 @@ export function listenToBridge({ store, on }: AppStoreHandle): () => void {
     b.on("notification:open", (e) => {
       void (async () => {
         await app().refreshState();
-        let views: ConversationView[] | null;
+        let first: ConversationView | undefined;
         try {
-          views = await api.Group([e.data]);
+          first = await conversationOf(e.data);
         } catch {
           return;
         }
-        const first = views?.[0];
         if (first) on.openFromNotification(first);
       })();
     }),

@@ -1,4 +1,6 @@
 import type { StoreApi } from "zustand/vanilla";
+import { guarded as guardedCall } from "@/lib/errors";
+import type { Setter } from "./slice";
 import type { Notice } from "./types";
 
 export const NOTICE_MS = 8000;
@@ -8,11 +10,11 @@ export interface NoticeMembers {
   show: (message: string, undo?: () => void) => void;
   dismissToast: () => void;
   runUndo: () => void;
+  // Runs a call whose failure is shown as a notice.
+  guarded: <T>(call: () => Promise<T>) => Promise<T | undefined>;
 }
 
-type Patch = Partial<NoticeMembers> | ((now: NoticeMembers) => NoticeMembers | Partial<NoticeMembers>);
-
-export function noticeMembers(set: (patch: Patch) => void, get: () => NoticeMembers): NoticeMembers {
+export function noticeMembers(set: Setter<NoticeMembers>, get: () => NoticeMembers): NoticeMembers {
   let nextId = 0;
   let timer: ReturnType<typeof setTimeout> | undefined;
   // Returning the state unchanged lets the store skip notifying anyone.
@@ -37,6 +39,7 @@ export function noticeMembers(set: (patch: Patch) => void, get: () => NoticeMemb
       shown.undo?.();
       endIfShown(shown.id);
     },
+    guarded: (call) => guardedCall(call, get().show),
   };
 }
 

@@ -6,7 +6,7 @@ import type { StoreApi } from "zustand/vanilla";
 import { MeContext } from "@/components/me-context";
 import { dropServeTokenFromAddress } from "@/lib/bridge/bridge";
 import type { AppState } from "@/lib/bridge/types";
-import { listenToBridge } from "./app-events";
+import { listenToBridge } from "./bridge-events";
 import { type AppStore, createAppStore } from "./app-store";
 import { listenForUndo } from "./notices";
 
@@ -43,6 +43,7 @@ export function AppProvider({ children, firstState }: AppProviderProps) {
     return () => {
       stopEvents();
       stopUndo();
+      handle.store.getState().mailChanges.cancel();
     };
   }, [handle, firstState]);
 
