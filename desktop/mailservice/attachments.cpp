@@ -8,6 +8,7 @@
 
 #include "core/address/mailto.h"
 #include "core/api/mail.h"
+#include "core/common/ui_events.h"
 #include "core/common/unicode.h"
 #include "mailservice/mail_service.h"
 #include "platform/media_types.h"
@@ -76,7 +77,7 @@ std::vector<PickedAttachment> MailService::pick(const std::vector<std::string>& 
 void MailService::dropped(const std::string& target, const std::vector<std::string>& paths) {
   auto files = pick(paths);
   if (files.empty()) return;
-  emit(kAttachmentsDropped, models::ToJSON(DroppedAttachments{target, std::move(files)}));
+  emit(events::kAttachmentsDropped, models::ToJSON(DroppedAttachments{target, std::move(files)}));
 }
 
 Result<std::vector<PickedAttachment>> MailService::ChooseAttachments() {

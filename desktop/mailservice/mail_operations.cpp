@@ -9,6 +9,7 @@
 #include "core/conversations/subject.h"
 #include "core/discussions/discussions.h"
 #include "core/drafts/reply.h"
+#include "core/models/mailbox_names.h"
 #include "core/people/people.h"
 #include "mailservice/mail_service.h"
 
@@ -136,12 +137,14 @@ Result<ListPage> MailService::List(const Context& ctx, const Source& source, int
   return withSession([&](Session& session) -> Result<ListPage> {
     client::Client& c = *session.client;
     if (source.Kind == "inbox") {
-      auto page = api::Messages(c, ctx, "INBOX", offset, limit, "Sent");
+      auto page = api::Messages(c, ctx, models::kInbox, offset, limit, models::kSent);
       if (!page.ok()) return std::move(page).error();
-      return fromPage(std::move(page).value(), "INBOX");
+      return fromPage(std::move(page).value(), models::kInbox);
     }
     if (source.Kind == "folder") {
-      std::string peer = source.Name == "Sent" ? "INBOX" : source.Name == "INBOX" ? "Sent" : "";
+      std::string peer = source.Name == models::kSent    ? models::kInbox
+                         : source.Name == models::kInbox ? models::kSent
+                                                         : "";
       auto page = api::Messages(c, ctx, source.Name, offset, limit, peer);
       if (!page.ok()) return std::move(page).error();
       return fromPage(std::move(page).value(), source.Name);
@@ -251,8 +254,8 @@ std::vector<dates::TimePreset> MailService::TimePresets() {
   return dates::Presets(now(), zone());
 }
 
-std::string MailService::DescribeTime(absl::Time t) {
-  return dates::DescribeTime(t, now(), zone());
+std::string MailService::DescribeTime(absl::Time time) {
+  return dates::DescribeTime(time, now(), zone());
 }
 
 }  // namespace zem::mailservice

@@ -46,11 +46,6 @@
 
 namespace zem::mailservice {
 
-inline constexpr const char* kAccountsChanged = "accounts:changed";
-inline constexpr const char* kMailChanged = "mail:changed";
-inline constexpr const char* kDiscussionsChanged = "discussions:changed";
-inline constexpr const char* kAttachmentsDropped = "attachments:dropped";
-
 // The message with each attachment named by platform::SafeFileName, so that the name the interface shows
 // is the one saved and opened.
 Result<models::Message> WithSafeAttachmentNames(Result<models::Message> message);
@@ -113,10 +108,10 @@ class MailService {
   Result<std::string> Avatar(const Context& ctx, const std::string& address);
   drafts::Draft ReplyDraft(const models::Message& message, const std::string& mode);
   std::vector<dates::TimePreset> TimePresets();
-  std::string DescribeTime(absl::Time t);
+  std::string DescribeTime(absl::Time time);
 
   // Sending.
-  Result<std::string> Send(const Context& ctx, const Outgoing& out);
+  Result<std::string> Send(const Context& ctx, const Outgoing& outgoing);
   Result<std::vector<models::ScheduledSend>> ScheduledSends(const Context& ctx);
   Status CancelScheduledSend(const Context& ctx, const std::string& id);
 

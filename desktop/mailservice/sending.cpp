@@ -47,12 +47,12 @@ std::string baseName(std::string_view path) {
 
 }  // namespace
 
-Result<std::string> MailService::Send(const Context& ctx, const Outgoing& out) {
+Result<std::string> MailService::Send(const Context& ctx, const Outgoing& outgoing) {
   return withSession([&](Session& session) -> Result<std::string> {
-    if (!out.Draft.CanSend()) return Error::Invalid(kCannotSendText);
+    if (!outgoing.Draft.CanSend()) return Error::Invalid(kCannotSendText);
 
     std::vector<models::OutgoingAttachment> attachments;
-    for (const auto& id : out.Attachments) {
+    for (const auto& id : outgoing.Attachments) {
       PickedFile file;
       {
         std::lock_guard lk(mu_);
@@ -67,27 +67,27 @@ Result<std::string> MailService::Send(const Context& ctx, const Outgoing& out) {
     }
 
     client::Client& c = *session.client;
-    auto sent =
-        api::Compose(c, ctx, out.Draft.Request(std::move(attachments), out.SendAt), out.IdempotencyKey);
+    auto sent = api::Compose(c, ctx, outgoing.Draft.Request(std::move(attachments), outgoing.SendAt),
+                             outgoing.IdempotencyKey);
     if (!sent.ok()) {
       if (sent.error().kind != ErrorKind::AnswerLost) return std::move(sent).error();
       Error lost = std::move(sent).error();
-      lost.message = out.SendAt ? kMaybeScheduledText : kMaybeSentText;
+      lost.message = outgoing.SendAt ? kMaybeScheduledText : kMaybeSentText;
       return lost;
     }
     {
       std::lock_guard lk(mu_);
-      for (const auto& id : out.Attachments) picked_.erase(id);
+      for (const auto& id : outgoing.Attachments) picked_.erase(id);
     }
 
     absl::Time now_ = now();
     std::string confirmation = "Sent";
-    if (sent->Scheduled && out.SendAt)
-      confirmation = "Scheduled for " + dates::DescribeTime(*out.SendAt, now_, zone());
-    if (out.RemindAt && !out.ThreadIDs.empty()) {
+    if (sent->Scheduled && outgoing.SendAt)
+      confirmation = "Scheduled for " + dates::DescribeTime(*outgoing.SendAt, now_, zone());
+    if (outgoing.RemindAt && !outgoing.ThreadIDs.empty()) {
       // The message went out; a failed reminder only drops its part of the confirmation.
-      if (api::Remind(c, ctx, out.ThreadIDs, *out.RemindAt).ok()) {
-        confirmation += " \u00b7 reminder " + dates::DescribeTime(*out.RemindAt, now_, zone());
+      if (api::Remind(c, ctx, outgoing.ThreadIDs, *outgoing.RemindAt).ok()) {
+        confirmation += " \u00b7 reminder " + dates::DescribeTime(*outgoing.RemindAt, now_, zone());
       }
     }
     return confirmation;

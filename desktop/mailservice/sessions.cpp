@@ -6,6 +6,7 @@
 #include "core/client/api_error.h"
 #include "core/client/sign_in.h"
 #include "core/common/log.h"
+#include "core/common/ui_events.h"
 #include "core/common/unicode.h"
 #include "discussions/client_reads.h"
 #include "discussions/discussion_subject.h"
@@ -47,9 +48,9 @@ std::string MailService::deviceName() const {
 AppState MailService::State() {
   AppState state;
   std::lock_guard lk(mu_);
-  for (const auto& a : registry_->Accounts()) state.Accounts.push_back(AccountInfo::From(a));
+  state.Accounts = registry_->Accounts();
   state.DefaultServer = serverURL();
-  if (session_) state.Current = AccountInfo::From(session_->account);
+  if (session_) state.Current = session_->account;
   return state;
 }
 
@@ -82,7 +83,7 @@ Status MailService::signedIn(const client::SignInResult& result, const std::stri
   accounts::Account account{user.ID, user.Email, user.DisplayName, server};
   if (Status s = registry_->Upsert(account); !s.ok()) return s;
   open(account);
-  emit(kAccountsChanged, "");
+  emit(events::kAccountsChanged, "");
   return OkStatus();
 }
 
@@ -121,10 +122,10 @@ void MailService::onStreamEvent(const std::shared_ptr<Session>& session, const c
     session->mailWatcher->schedule();
     session->discussionWatcher->schedule();
   } else if (event.Name == "mailbox_update") {
-    emit(kMailChanged, event.MailboxID);
+    emit(events::kMailChanged, event.MailboxID);
     session->mailWatcher->schedule();
   } else if (event.Name == "discussion_update") {
-    emit(kDiscussionsChanged, "");
+    emit(events::kDiscussionsChanged, "");
     session->discussionWatcher->schedule();
   }
 }
@@ -144,7 +145,7 @@ void MailService::forget(const accounts::Account& account, const std::string& te
   if (cleared) {
     if (auto next = registry_->Current()) open(*next);
   }
-  emit(kAccountsChanged, text);
+  emit(events::kAccountsChanged, text);
 }
 
 Status MailService::SwitchAccount(const std::string& id) {
@@ -152,7 +153,7 @@ Status MailService::SwitchAccount(const std::string& id) {
   if (!account) return Error::Invalid(kUnknownAccountText);
   if (Status s = registry_->SetCurrent(id); !s.ok()) return s;
   open(*account);
-  emit(kAccountsChanged, "");
+  emit(events::kAccountsChanged, "");
   return OkStatus();
 }
 
