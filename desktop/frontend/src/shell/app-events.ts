@@ -1,5 +1,6 @@
 import { api } from "@/lib/bridge/api";
 import { bridge } from "@/lib/bridge/bridge";
+import { EVENT } from "@/lib/bridge/generated";
 import type { ConversationView } from "@/lib/bridge/types";
 import type { AppStoreHandle } from "./app-store";
 
@@ -8,13 +9,13 @@ export function listenToBridge({ store, on }: AppStoreHandle): () => void {
   const app = () => store.getState();
   const b = bridge();
   const offs = [
-    b.on("accounts:changed", (e) => {
+    b.on(EVENT.accountsChanged, (e) => {
       if (typeof e.data === "string" && e.data !== "") app().show(e.data);
       void app().refreshState();
     }),
-    b.on("mail:changed", () => on.mailChanged()),
-    b.on("discussions:changed", () => on.discussionsChanged()),
-    b.on("notification:open", (e) => {
+    b.on(EVENT.mailChanged, () => on.mailChanged()),
+    b.on(EVENT.discussionsChanged, () => on.discussionsChanged()),
+    b.on(EVENT.notificationOpen, (e) => {
       void (async () => {
         await app().refreshState();
         let views: ConversationView[] | null;
@@ -27,7 +28,7 @@ export function listenToBridge({ store, on }: AppStoreHandle): () => void {
         if (first) on.openFromNotification(first);
       })();
     }),
-    b.on("notification:discussion", (e) => {
+    b.on(EVENT.notificationDiscussion, (e) => {
       void (async () => {
         await app().refreshState();
         on.openDiscussionFromNotification(e.data);

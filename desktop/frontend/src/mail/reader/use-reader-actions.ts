@@ -1,5 +1,6 @@
 "use client";
 
+import { MAILBOX } from "@/lib/bridge/generated";
 import { api } from "@/lib/bridge/api";
 import type { ConversationView, ReplyMode } from "@/lib/bridge/types";
 import { errorText } from "@/lib/errors";
@@ -8,7 +9,6 @@ import { readerMove } from "@/lib/mail/reader-actions";
 import { isStarredThread } from "@/lib/mail/thread";
 import type { ThreadStore } from "@/lib/mail/thread-store";
 import { allIDs, inboxIDs, nonSentIDs } from "@/lib/mail/target-ids";
-import { INBOX } from "@/lib/mail/view";
 import { formatWhen } from "@/lib/format";
 import { useApp } from "@/shell/app-context";
 import type { ComposeContext, OpenThread } from "@/shell/types";
@@ -96,7 +96,7 @@ export function useReaderActions({ thread, store, onClose, onOpen, onReply }: Re
 
   const moveToInbox = async () => {
     try {
-      await api.Move(nonSentIDs(messages()), INBOX);
+      await api.Move(nonSentIDs(messages()), MAILBOX.inbox);
     } catch (err) {
       show(errorText(err));
       return;
