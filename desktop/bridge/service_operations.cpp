@@ -2,6 +2,7 @@
 
 #include "bridge/internal/shape_of.h"
 #include "core/common/ui_events.h"
+#include "mailservice/file_transfer.h"
 
 namespace zem::bridge {
 
@@ -105,7 +106,7 @@ std::vector<EventShape> ServiceEvents() {
 }
 
 Result<JSON> PickUploaded(mailservice::MailService& service, const std::vector<std::string>& paths) {
-  return bridge::ToWire(service.pick(paths));
+  return bridge::ToWire(service.files().pick(paths));
 }
 
 }  // namespace zem::bridge

@@ -7,7 +7,9 @@
 
 #include "core/api/mail.h"
 #include "core/api/sending.h"
+#include "mailservice/file_transfer.h"
 #include "mailservice/mail_service.h"
+#include "mailservice/sessions.h"
 #include "platform/shell_files.h"
 
 namespace zem::mailservice {
@@ -48,22 +50,17 @@ std::string baseName(std::string_view path) {
 }  // namespace
 
 Result<std::string> MailService::Send(const Context& ctx, const Outgoing& outgoing) {
-  return withSession([&](Session& session) -> Result<std::string> {
+  return sessions_->withSession([&](Session& session) -> Result<std::string> {
     if (!outgoing.Draft.CanSend()) return Error::Invalid(kCannotSendText);
 
     std::vector<models::OutgoingAttachment> attachments;
     for (const auto& id : outgoing.Attachments) {
-      PickedFile file;
-      {
-        std::lock_guard lk(mu_);
-        auto it = picked_.find(id);
-        if (it == picked_.end()) return Error::Invalid(kAttachmentGoneText);
-        file = it->second;
-      }
-      std::string name = baseName(file.path);
-      auto bytes = readWhole(file.path);
+      auto file = files_->picked(id);
+      if (!file) return Error::Invalid(kAttachmentGoneText);
+      std::string name = baseName(file->path);
+      auto bytes = readWhole(file->path);
       if (!bytes) return Error::Failed("Couldn\u2019t read " + name + ".");
-      attachments.push_back({name, file.contentType, base64(*bytes)});
+      attachments.push_back({name, file->contentType, base64(*bytes)});
     }
 
     client::Client& c = *session.client;
@@ -75,10 +72,7 @@ Result<std::string> MailService::Send(const Context& ctx, const Outgoing& outgoi
       lost.message = outgoing.SendAt ? kMaybeScheduledText : kMaybeSentText;
       return lost;
     }
-    {
-      std::lock_guard lk(mu_);
-      for (const auto& id : outgoing.Attachments) picked_.erase(id);
-    }
+    files_->release(outgoing.Attachments);
 
     absl::Time now_ = now();
     std::string confirmation = "Sent";
@@ -95,11 +89,12 @@ Result<std::string> MailService::Send(const Context& ctx, const Outgoing& outgoi
 }
 
 Result<std::vector<models::ScheduledSend>> MailService::ScheduledSends(const Context& ctx) {
-  return withSession([&](Session& session) { return api::ScheduledSends(*session.client, ctx); });
+  return sessions_->withSession([&](Session& session) { return api::ScheduledSends(*session.client, ctx); });
 }
 
 Status MailService::CancelScheduledSend(const Context& ctx, const std::string& id) {
-  return withSession([&](Session& session) { return api::CancelScheduledSend(*session.client, ctx, id); });
+  return sessions_->withSession(
+      [&](Session& session) { return api::CancelScheduledSend(*session.client, ctx, id); });
 }
 
 }  // namespace zem::mailservice

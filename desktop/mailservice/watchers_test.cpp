@@ -2,6 +2,7 @@
 
 #include "core/common/ui_events.h"
 #include "mailservice/service_fixture.h"
+#include "mailservice/sessions.h"
 
 namespace zem::mailservice::testing {
 namespace {
@@ -32,7 +33,7 @@ class WatchersTest : public ServiceTest {
 
   // Arms both watchers of the current session and runs their checks at once.
   void lookAgain() {
-    auto session = svc_->current();
+    auto session = svc_->sessions().current();
     ASSERT_TRUE(session.ok());
     (*session)->mailWatcher->schedule();
     (*session)->discussionWatcher->schedule();

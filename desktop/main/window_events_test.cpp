@@ -9,6 +9,7 @@
 #include <gmock/gmock.h>
 
 #include "core/common/ui_events.h"
+#include "notify/dock_badge.h"
 #include "platform/fake/fake_badge.h"
 #include "platform/fake/fake_shell.h"
 
