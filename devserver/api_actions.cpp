@@ -1,6 +1,7 @@
 // Acting on messages: move, flags, labels and reminders.
 #include <algorithm>
 
+#include "core/models/mailbox_names.h"
 #include "core/models/sending.h"
 #include "devserver/mail_store.h"
 #include "devserver/records.h"
@@ -160,7 +161,7 @@ void remind(App& app, const httplib::Request& req, httplib::Response& res, const
         .bindAll(user.id, m.id, absl::ToUnixSeconds(at))
         .run();
     // Mail waiting for its reminder leaves the inbox until then.
-    if (m.mailbox == "INBOX") {
+    if (m.mailbox == models::kInbox) {
       app.db.prepare("UPDATE messages SET snoozed = 1 WHERE id = ?").bind(1, m.id).run();
       changes.mailbox(user.id, m.mailbox);
     }
@@ -207,7 +208,7 @@ void cancelReminder(App& app, const httplib::Request& req, httplib::Response& re
   app.db.prepare("DELETE FROM reminders WHERE id = ?").bind(1, id).run();
   if (snoozed) {
     app.db.prepare("UPDATE messages SET snoozed = 0 WHERE id = ?").bind(1, message).run();
-    changes.mailbox(user.id, "INBOX");
+    changes.mailbox(user.id, models::kInbox);
   }
   SendJson(res, 200, Json{{"status", "cancelled"}});
 }
@@ -232,13 +233,13 @@ void FireDueReminders(App& app, Changes& changes) {
   for (const auto& d : due) {
     app.db.prepare("DELETE FROM reminders WHERE id = ?").bind(1, d.id).run();
     // The message comes back to the inbox, unread; one of the user's own sent messages stays where it is.
-    if (d.mailbox == "Sent" || d.mailbox == "Drafts") continue;
-    if (d.mailbox != "INBOX") {
-      moveMessage(app.db, d.message, *MailboxId(app.db, d.user, "INBOX"));
+    if (d.mailbox == models::kSent || d.mailbox == models::kDrafts) continue;
+    if (d.mailbox != models::kInbox) {
+      moveMessage(app.db, d.message, *MailboxId(app.db, d.user, models::kInbox));
       changes.mailbox(d.user, d.mailbox);
     }
     app.db.prepare("UPDATE messages SET snoozed = 0, seen = 0 WHERE id = ?").bind(1, d.message).run();
-    changes.mailbox(d.user, "INBOX");
+    changes.mailbox(d.user, models::kInbox);
   }
 }
 

@@ -1,6 +1,7 @@
 // Sending: delivery to local users and the sender's Sent, scheduled sends, and mail from outside.
 #include <set>
 
+#include "core/models/mailbox_names.h"
 #include "core/models/sending.h"
 #include "devserver/crypto.h"
 #include "devserver/mail_store.h"
@@ -37,7 +38,7 @@ Outgoing readCompose(models::ComposeRequest request) {
 int64_t sendNow(App& app, const UserRow& user, const Outgoing& o, Changes& changes) {
   NewMessage sent;
   sent.user_id = user.id;
-  sent.mailbox = "Sent";
+  sent.mailbox = models::kSent;
   sent.message_id = NewMessageId();
   sent.in_reply_to = o.request.InReplyTo;
   sent.subject = o.request.Subject;
@@ -50,18 +51,18 @@ int64_t sendNow(App& app, const UserRow& user, const Outgoing& o, Changes& chang
   sent.body_text = o.request.Body;
   sent.attachments = o.attachments;
   int64_t id = InsertMessage(app.db, sent);
-  changes.mailbox(user.id, "Sent");
+  changes.mailbox(user.id, models::kSent);
   std::set<int64_t> delivered;
   for (const auto& r : o.recipients) {
     auto local = FindUserByEmail(app.db, r.email);
     if (!local || !delivered.insert(local->id).second) continue;
     NewMessage copy = sent;
     copy.user_id = local->id;
-    copy.mailbox = "INBOX";
+    copy.mailbox = models::kInbox;
     copy.seen = false;
     copy.bcc.clear();  // recipients never see the blind copies
     InsertMessage(app.db, copy);
-    changes.mailbox(local->id, "INBOX");
+    changes.mailbox(local->id, models::kInbox);
   }
   return id;
 }
@@ -213,7 +214,7 @@ int64_t DeliverIncoming(App& app, const UserRow& to, const std::string& from, co
                         const std::string& body_text, const std::string& body_html, Changes& changes) {
   NewMessage m;
   m.user_id = to.id;
-  m.mailbox = "INBOX";
+  m.mailbox = models::kInbox;
   m.subject = subject;
   m.from = from;
   m.to = FormatAddress({to.display_name, to.email});
@@ -221,7 +222,7 @@ int64_t DeliverIncoming(App& app, const UserRow& to, const std::string& from, co
   m.body_text = body_text;
   m.body_html = body_html;
   int64_t id = InsertMessage(app.db, m);
-  changes.mailbox(to.id, "INBOX");
+  changes.mailbox(to.id, models::kInbox);
   return id;
 }
 

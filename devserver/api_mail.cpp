@@ -1,5 +1,6 @@
 // Reading mail: mailboxes, pages with their peer messages, labels and smart labels, messages,
 // threads, attachments, search and contact suggestions.
+#include "core/models/mailbox_names.h"
 #include "core/models/people.h"
 #include "devserver/mail_store.h"
 #include "devserver/records.h"
@@ -31,7 +32,7 @@ int64_t mailboxOrNotFound(Db& db, const UserRow& user, const std::string& name) 
 
 void mailboxes(App& app, httplib::Response& res, const UserRow& user) {
   std::vector<models::Mailbox> list;
-  for (auto name : kMailboxNames) {
+  for (auto name : models::kMailboxNames) {
     int64_t id = *MailboxId(app.db, user.id, name);
     auto s = app.db.prepare(
         "SELECT count(*), coalesce(sum(seen = 0), 0) FROM messages WHERE mailbox_id = ? AND snoozed = 0");
@@ -193,7 +194,7 @@ void thread(App& app, const httplib::Request& req, httplib::Response& res, const
   }
   std::string key = ConversationKey(subject);
   // A conversation spans the mailboxes; in Trash or Junk only what lies there belongs to it.
-  bool bin = name == "Trash" || name == "Junk";
+  bool bin = name == models::kTrash || name == models::kJunk;
   models::Thread thread;
   thread.Messages = ConversationMessages(app.db, user.id, key, bin ? std::optional(mailbox) : std::nullopt);
   if (!key.empty()) thread.Discussions = ThreadDiscussions(app.db, user.id, key);

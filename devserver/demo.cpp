@@ -2,6 +2,7 @@
 #include <random>
 
 #include "core/models/json.h"
+#include "core/models/mailbox_names.h"
 #include "core/models/people.h"
 #include "devserver/app.h"
 #include "devserver/mail_store.h"
@@ -162,13 +163,16 @@ void seedMail(Db& db, const UserRow& me, const std::vector<UserRow>& colleagues,
         c < static_cast<int>(std::size(kTopics)) ? topic : topic + " (" + std::to_string(c / 24 + 1) + ")";
     // Older conversations first, the newest a few minutes ago.
     absl::Time when = now - absl::Minutes(20) - absl::Hours(6) * (conversations - 1 - c);
-    std::string where = c % 11 == 3 ? "Archive" : c % 29 == 7 ? "Trash" : c % 31 == 9 ? "Junk" : "INBOX";
+    std::string where = c % 11 == 3   ? models::kArchive
+                        : c % 29 == 7 ? models::kTrash
+                        : c % 31 == 9 ? models::kJunk
+                                      : models::kInbox;
     int count = 1 + replies(rng);
     for (int k = 0; k < count; ++k) {
       bool mine = k % 2 == 1;
       NewMessage m;
       m.user_id = me.id;
-      m.mailbox = mine ? "Sent" : where;
+      m.mailbox = mine ? models::kSent : where;
       m.subject = k == 0 ? subject : "Re: " + subject;
       m.from = mine ? self : them;
       m.to = mine ? them : self;
@@ -393,7 +397,7 @@ Status Server::SeedBulk(const std::string& email, int count) {
     for (int i = 0; i < count; ++i) {
       NewMessage m;
       m.user_id = user->id;
-      m.mailbox = "INBOX";
+      m.mailbox = models::kInbox;
       std::string subject =
           std::string(kWords[word(rng)]) + " " + vocabulary[rare(rng)] + " #" + std::to_string(i % 5000);
       m.subject = i % 3 == 0 ? "Re: " + subject : subject;

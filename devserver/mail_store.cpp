@@ -6,14 +6,14 @@
 namespace zem::devserver {
 
 bool IsMailboxName(std::string_view name) {
-  for (auto n : kMailboxNames) {
+  for (auto n : models::kMailboxNames) {
     if (n == name) return true;
   }
   return false;
 }
 
 void CreateMailboxes(Db& db, int64_t user_id) {
-  for (auto name : kMailboxNames) {
+  for (auto name : models::kMailboxNames) {
     db.prepare("INSERT OR IGNORE INTO mailboxes (user_id, name) VALUES (?, ?)").bindAll(user_id, name).run();
   }
 }
@@ -94,7 +94,7 @@ int64_t InsertMessage(Db& db, const NewMessage& m) {
         .run();
   }
   absl::Time when = m.date.value_or(absl::UnixEpoch());
-  if (m.mailbox == "Sent") {
+  if (m.mailbox == models::kSent) {
     for (const auto* list : {&m.to, &m.cc, &m.bcc}) {
       for (const auto& a : ParseAddresses(*list)) RecordContact(db, m.user_id, a, when);
     }

@@ -10,6 +10,7 @@
 #include <absl/time/time.h>
 
 #include "core/models/mail.h"
+#include "core/models/mailbox_names.h"
 #include "devserver/http_util.h"
 #include "devserver/sqlite.h"
 #include "devserver/text_util.h"
@@ -18,8 +19,6 @@
 // database lock and run inside a transaction.
 namespace zem::devserver {
 
-inline constexpr std::array<std::string_view, 6> kMailboxNames = {"INBOX", "Sent",   "Archive",
-                                                                  "Trash", "Drafts", "Junk"};
 bool IsMailboxName(std::string_view name);
 
 struct StoredAttachment {
@@ -30,7 +29,7 @@ struct StoredAttachment {
 
 struct NewMessage {
   int64_t user_id = 0;
-  std::string mailbox = "INBOX";
+  std::string mailbox = models::kInbox;
   std::string message_id;  // generated when empty
   std::string in_reply_to;
   std::string subject;

@@ -21,7 +21,7 @@
 // Operations by name, callable with a JSON array of arguments:
 //
 //   OperationTable t;
-//   t.Add("Move", &service, &MailService::Move, {"ids", "mailbox"});
+//   t.Add("Move", &service, &MailService::Move, {"ids", "destination"});
 //   t.Add("Twice", [](int64_t n) { return 2 * n; }, {"n"});
 //   CallResult r = t.Call("Twice", JSON::parse("[21]"), ctx);  // r.result == 42
 //

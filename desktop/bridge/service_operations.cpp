@@ -1,7 +1,8 @@
 #include "bridge/service_operations.h"
 
 #include "bridge/internal/shape_of.h"
-#include "notify/notification_clicked.h"
+#include "core/common/ui_events.h"
+#include "mailservice/file_transfer.h"
 
 namespace zem::bridge {
 
@@ -11,19 +12,19 @@ namespace {
 void addAll(OperationTable& t, mailservice::MailService* s) {
   using S = mailservice::MailService;
   t.Add("State", s, &S::State);
-  t.Add("SignIn", s, &S::SignIn, {"server", "user", "password"});
+  t.Add("SignIn", s, &S::SignIn, {"server", "email", "password"});
   t.Add("VerifyCode", s, &S::VerifyCode, {"server", "challenge", "code"});
   t.Add("SwitchAccount", s, &S::SwitchAccount, {"id"});
   t.Add("SignOut", s, &S::SignOut, {"id"});
 
   t.Add("Meta", s, &S::Meta);
   t.Add("List", s, &S::List, {"source", "offset", "limit"});
-  t.Add("Group", s, &S::Group, {"rows"});
+  t.Add("Group", s, &S::Group, {"summaries"});
 
   t.Add("Thread", s, &S::Thread, {"mailbox", "subject"});
   t.Add("Message", s, &S::Message, {"mailbox", "id"});
-  t.Add("SplitQuoted", s, &S::SplitQuoted, {"text"});
-  t.Add("Move", s, &S::Move, {"ids", "target"});
+  t.Add("SplitQuoted", s, &S::SplitQuoted, {"body"});
+  t.Add("Move", s, &S::Move, {"ids", "destination"});
   t.Add("SetFlags", s, &S::SetFlags, {"ids", "add", "remove"});
   t.Add("Remind", s, &S::Remind, {"ids", "at"});
   t.Add("Reminders", s, &S::Reminders);
@@ -50,9 +51,9 @@ void addAll(OperationTable& t, mailservice::MailService* s) {
   t.Add("AskBeforeRemoteImages", s, &S::AskBeforeRemoteImages, {"ask"});
 
   t.Add("SearchChips", s, &S::SearchChips);
-  t.Add("PartialSearch", s, &S::PartialSearch, {"text"});
-  t.Add("CompleteSearch", s, &S::CompleteSearch, {"text", "operator", "address"});
-  t.Add("AppendSearchChip", s, &S::AppendSearchChip, {"chip", "text"});
+  t.Add("PartialSearch", s, &S::PartialSearch, {"query"});
+  t.Add("CompleteSearch", s, &S::CompleteSearch, {"query", "op", "address"});
+  t.Add("AppendSearchChip", s, &S::AppendSearchChip, {"chip", "query"});
   t.Add("RecentSearches", s, &S::RecentSearches);
   t.Add("RecordSearch", s, &S::RecordSearch, {"query"});
   t.Add("RemoveSearch", s, &S::RemoveSearch, {"query"});
@@ -67,17 +68,15 @@ void addAll(OperationTable& t, mailservice::MailService* s) {
 
   t.Add("Discussions", s, &S::Discussions);
   t.Add("Discussion", s, &S::Discussion, {"id"});
-  t.Add("DiscussionMessage", s, &S::DiscussionMessage, {"discussionId", "messageId"});
-  t.Add("SaveDiscussionAttachment", s, &S::SaveDiscussionAttachment,
-        {"discussionId", "messageId", "index", "filename"});
-  t.Add("OpenDiscussionAttachment", s, &S::OpenDiscussionAttachment,
-        {"discussionId", "messageId", "index", "filename"});
-  t.Add("StartDiscussion", s, &S::StartDiscussion, {"messageId", "body", "mentions"});
-  t.Add("Comment", s, &S::Comment, {"discussionId", "body", "mentions"});
-  t.Add("EditComment", s, &S::EditComment, {"discussionId", "commentId", "body", "mentions"});
-  t.Add("DeleteComment", s, &S::DeleteComment, {"discussionId", "commentId"});
-  t.Add("DiscussionDone", s, &S::DiscussionDone, {"discussionId", "done"});
-  t.Add("RemoveFromDiscussion", s, &S::RemoveFromDiscussion, {"discussionId", "userId"});
+  t.Add("DiscussionMessage", s, &S::DiscussionMessage, {"id", "message"});
+  t.Add("SaveDiscussionAttachment", s, &S::SaveDiscussionAttachment, {"id", "message", "index", "filename"});
+  t.Add("OpenDiscussionAttachment", s, &S::OpenDiscussionAttachment, {"id", "message", "index", "filename"});
+  t.Add("StartDiscussion", s, &S::StartDiscussion, {"message", "body", "mentions"});
+  t.Add("Comment", s, &S::Comment, {"id", "body", "mentions"});
+  t.Add("EditComment", s, &S::EditComment, {"id", "comment", "body", "mentions"});
+  t.Add("DeleteComment", s, &S::DeleteComment, {"id", "comment"});
+  t.Add("DiscussionDone", s, &S::DiscussionDone, {"id", "done"});
+  t.Add("RemoveFromDiscussion", s, &S::RemoveFromDiscussion, {"id", "member"});
   t.Add("Directory", s, &S::Directory);
 }
 
@@ -96,18 +95,18 @@ std::vector<OperationShape> ServiceOperationShapes() {
 std::vector<EventShape> ServiceEvents() {
   using internal::kShape;
   return {
-      {mailservice::kAccountsChanged, kShape<std::string>},
-      {mailservice::kMailChanged, kShape<std::string>},
-      {mailservice::kDiscussionsChanged, kShape<std::string>},
-      {notify::kMenu, kShape<std::string>},
-      {mailservice::kAttachmentsDropped, kShape<mailservice::DroppedAttachments>},
-      {notify::kNotificationOpen, kShape<models::MessageSummary>},
-      {notify::kNotificationDiscussion, kShape<std::string>},
+      {events::kAccountsChanged, kShape<std::string>},
+      {events::kMailChanged, kShape<std::string>},
+      {events::kDiscussionsChanged, kShape<std::string>},
+      {events::kMenu, kShape<std::string>},
+      {events::kAttachmentsDropped, kShape<mailservice::DroppedAttachments>},
+      {events::kNotificationOpen, kShape<models::MessageSummary>},
+      {events::kNotificationDiscussion, kShape<std::string>},
   };
 }
 
 Result<JSON> PickUploaded(mailservice::MailService& service, const std::vector<std::string>& paths) {
-  return bridge::ToWire(service.pick(paths));
+  return bridge::ToWire(service.files().pick(paths));
 }
 
 }  // namespace zem::bridge

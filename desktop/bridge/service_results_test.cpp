@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 
 #include "bridge/service_operations.h"
+#include "mailservice/file_transfer.h"
 #include "mailservice/service_fixture.h"
 #include "testsupport/test_env.h"
 
@@ -231,7 +232,7 @@ class ServiceResultsTest : public mailservice::testing::ServiceTest {
   }
   // A message with one attachment from ann to herself, and a scheduled one that stays waiting.
   void sendNotes() {
-    auto picked = svc_->pick({write("notes.txt", "notes")});
+    auto picked = svc_->files().pick({write("notes.txt", "notes")});
     ASSERT_THAT(picked, SizeIs(1));
     drafts::Draft d;
     d.To = {address::Address{"Ann", "ann@zem.example"}};

@@ -1,8 +1,12 @@
 #include "bridge/typescript.h"
 
+#include <cctype>
 #include <map>
 #include <set>
 #include <sstream>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
 
 namespace zem::bridge {
 namespace {
@@ -17,6 +21,22 @@ struct Style {
   bool serverNulls = false;  // inside a record of the server
   bool dates = false;        // an argument: a Date travels as its ISO 8601 text
 };
+
+// The text's runs of letters and digits in lowerCamelCase.
+std::string textKey(std::string_view text) {
+  std::string key;
+  bool wordStart = false;
+  for (char c : text) {
+    if (!std::isalnum(static_cast<unsigned char>(c))) {
+      wordStart = !key.empty();
+      continue;
+    }
+    char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    key += wordStart ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : lower;
+    wordStart = false;
+  }
+  return key;
+}
 
 class Writer {
  public:
@@ -35,6 +55,14 @@ class Writer {
     }
     for (const auto& e : d_.events)
       if (!reach(e.payload, "the event " + e.name)) return failure_;
+    for (const auto& t : d_.texts) {
+      std::set<std::string> keys;
+      for (const auto& v : t.values) {
+        if (textKey(v).empty()) return Error::Invalid(t.name + " holds a text without letters or digits");
+        if (!keys.insert(textKey(v)).second)
+          return Error::Invalid("two texts of " + t.name + " have the key " + textKey(v));
+      }
+    }
     std::set<std::string> seen;
     for (const auto& r : d_.records) {
       if (!seen.insert(r.name).second) return Error::Invalid("two records are named " + r.name);
@@ -48,6 +76,7 @@ class Writer {
          << "// marked \"?\" is left out when empty.\n";
     for (const auto& r : d_.records) writeRecord(r);
     writeEvents();
+    for (const auto& t : d_.texts) writeTexts(t);
     writeOperations();
     return out_.str();
   }
@@ -117,6 +146,12 @@ class Writer {
          << "export interface BridgeEvents {\n";
     for (const auto& e : d_.events) out_ << "  \"" << e.name << "\": " << render(*e.payload, {}) << ";\n";
     out_ << "}\n\nexport type BridgeEventName = keyof BridgeEvents;\n";
+  }
+
+  void writeTexts(const WireTexts& t) {
+    out_ << "\n// " << t.comment << "\nexport const " << t.name << " = {\n";
+    for (const auto& v : t.values) out_ << "  " << textKey(v) << ": " << nlohmann::json(v).dump() << ",\n";
+    out_ << "} as const;\n";
   }
 
   void writeOperations() {

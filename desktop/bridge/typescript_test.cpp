@@ -156,6 +156,16 @@ TEST_F(TypeScriptTest, RefusesDeclarationsItCannotNameFully) {
        "Shout was added with 0 argument names for 1 arguments"},
       {"more argument names than arguments", withShout({"text", "volume"}),
        "Shout was added with 2 argument names for 1 arguments"},
+      {"two texts under one key",
+       [](WireDeclarations& w) {
+         w.texts = {{"EVENT", "", {"a:b", "a-b"}}};
+       },
+       "two texts of EVENT have the key aB"},
+      {"a text that makes no key",
+       [](WireDeclarations& w) {
+         w.texts = {{"EVENT", "", {"::"}}};
+       },
+       "EVENT holds a text without letters or digits"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -165,6 +175,20 @@ TEST_F(TypeScriptTest, RefusesDeclarationsItCannotNameFully) {
     ASSERT_FALSE(ts.ok());
     EXPECT_THAT(ts.error().text(), HasSubstr(c.error));
   }
+}
+
+TEST_F(TypeScriptTest, WritesTextsAsConstantsKeyedByTheirWordsInLowerCamelCase) {
+  d.texts = {{"MAILBOX", "Mailboxes by name.", {"INBOX", "Sent"}},
+             {"EVENT", "The events by name.", {"notes:changed", "note:open", "new-event", "say \"hi\""}}};
+  auto ts = WriteTypeScript(d);
+  ASSERT_TRUE(ts.ok()) << ts.error().text();
+  EXPECT_THAT(*ts,
+              HasSubstr("\n// Mailboxes by name.\n"
+                        "export const MAILBOX = {\n  inbox: \"INBOX\",\n  sent: \"Sent\",\n} as const;\n"));
+  EXPECT_THAT(
+      *ts,
+      HasSubstr("export const EVENT = {\n  notesChanged: \"notes:changed\",\n  noteOpen: \"note:open\",\n"
+                "  newEvent: \"new-event\",\n  sayHi: \"say \\\"hi\\\"\",\n} as const;\n"));
 }
 
 TEST(OperationShapesTest, FollowTheOrderOfAddingAndLeaveTheContextOut) {

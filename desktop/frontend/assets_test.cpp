@@ -1,14 +1,13 @@
 #include "frontend/assets.h"
 
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
-#include <openssl/sha.h>
 #include <re2/re2.h>
 
 #include <string>
 #include <vector>
 
 #include "frontend/page_policy.h"
+#include "frontend/page_scripts.h"
 
 namespace zem::frontend {
 namespace {
@@ -47,11 +46,7 @@ TEST(FrontendAssets, ThePolicyAllowsEachInlineScriptOfThePageByItsHash) {
   std::string body;
   int scripts = 0;
   while (RE2::FindAndConsume(&input, inline_script, &body)) {
-    unsigned char digest[SHA256_DIGEST_LENGTH];
-    SHA256(reinterpret_cast<const unsigned char*>(body.data()), body.size(), digest);
-    unsigned char base64[64];
-    const int n = EVP_EncodeBlock(base64, digest, SHA256_DIGEST_LENGTH);
-    const std::string source = "'sha256-" + std::string(reinterpret_cast<char*>(base64), n) + "'";
+    const std::string source = ScriptHashSource(body);
     EXPECT_NE(script_src.find(source), std::string::npos) << "no hash for: " << body.substr(0, 80);
     ++scripts;
   }

@@ -1,18 +1,12 @@
-// Picking, saving and opening files, opening links through the desktop shell, and which remote images show.
-#include <cstdio>
-#include <filesystem>
+// Choosing, saving and opening attachments, opening links through the desktop shell, and which remote
+// images show.
 #include <string>
-#include <system_error>
-
-#include <openssl/rand.h>
 
 #include "core/address/mailto.h"
 #include "core/api/mail.h"
-#include "core/common/unicode.h"
+#include "mailservice/file_transfer.h"
 #include "mailservice/mail_service.h"
-#include "platform/media_types.h"
-#include "platform/shell_files.h"
-#include "platform/user_dirs.h"
+#include "mailservice/sessions.h"
 
 namespace zem::mailservice {
 
@@ -20,64 +14,7 @@ namespace {
 
 inline constexpr const char* kLinkRefusedText = "Only web, mail and phone links open from here.";
 
-Result<std::string> newUUID() {
-  unsigned char b[16];
-  if (RAND_bytes(b, sizeof b) != 1) return Error::Failed("the secure random source failed");
-  b[6] = static_cast<unsigned char>((b[6] & 0x0f) | 0x40);
-  b[8] = static_cast<unsigned char>((b[8] & 0x3f) | 0x80);
-  char out[37];
-  std::snprintf(out, sizeof out, "%02x%02x%02x%02x-%02x%02x-%02x%02x-%02x%02x-%02x%02x%02x%02x%02x%02x", b[0],
-                b[1], b[2], b[3], b[4], b[5], b[6], b[7], b[8], b[9], b[10], b[11], b[12], b[13], b[14],
-                b[15]);
-  return std::string(out);
-}
-
-// From the last "." on, unless a folder separator follows it.
-std::string_view extension(std::string_view path) {
-  size_t dot = path.find_last_of('.');
-  if (dot == std::string_view::npos) return {};
-  if (path.find_first_of("/\\", dot) != std::string_view::npos) return {};
-  return path.substr(dot + 1);
-}
-
 }  // namespace
-
-Result<models::Message> WithSafeAttachmentNames(Result<models::Message> message) {
-  if (message.ok()) {
-    for (auto& a : message->Attachments) a.Filename = platform::SafeFileName(a.Filename);
-  }
-  return message;
-}
-
-std::vector<PickedAttachment> MailService::pick(const std::vector<std::string>& paths) {
-  std::vector<PickedAttachment> out;
-  for (const auto& path : paths) {
-    // Links are followed; folders and what cannot be found are skipped.
-    std::error_code ec;
-    const std::filesystem::path file(path);
-    const auto status = std::filesystem::status(file, ec);
-    if (ec || std::filesystem::is_directory(status)) continue;
-    const std::uintmax_t size =
-        std::filesystem::is_regular_file(status) ? std::filesystem::file_size(file, ec) : 0;
-    if (ec) continue;
-    std::string type = platform::MediaTypeForExtension(text::ToLower(extension(path)));
-    if (type.empty()) type = "application/octet-stream";
-    auto id = newUUID();
-    if (!id.ok()) continue;
-    {
-      std::lock_guard lk(mu_);
-      picked_[*id] = PickedFile{path, type};
-    }
-    out.push_back({*id, file.filename().string(), type, static_cast<int64_t>(size)});
-  }
-  return out;
-}
-
-void MailService::dropped(const std::string& target, const std::vector<std::string>& paths) {
-  auto files = pick(paths);
-  if (files.empty()) return;
-  emit(kAttachmentsDropped, models::ToJSON(DroppedAttachments{target, std::move(files)}));
-}
 
 Result<std::vector<PickedAttachment>> MailService::ChooseAttachments() {
   const auto& shell = platform_.shell;
@@ -91,51 +28,20 @@ Result<std::vector<PickedAttachment>> MailService::ChooseAttachments() {
   options.resolve_shortcuts = false;
   auto paths = shell->OpenFilesDialog(options);
   if (!paths.ok()) return std::move(paths).error();
-  return pick(*paths);
-}
-
-Result<std::string> MailService::saveFile(const Context& ctx, const std::string& defaultName,
-                                          const FetchStep& fetch) {
-  if (!platform_.shell) return Error::Failed("no window to show a file dialog in");
-  platform::SaveFileOptions options;
-  options.default_name = platform::SafeFileName(defaultName);
-  options.create_folders = true;
-  auto path = platform_.shell->SaveFileDialog(options);
-  if (!path.ok()) return std::move(path).error();
-  if (path->empty()) return std::string();
-  if (Status s = download(ctx, *path, fetch); !s.ok()) return std::move(s).error();
-  return *path;
-}
-
-Status MailService::openFile(const Context& ctx, const std::string& name, const FetchStep& fetch) {
-  auto folder = platform::MakeTempFolder(platform::TempDir(), "zem-mail-");
-  if (!folder.ok()) return std::move(folder).error();
-  // Only the name's last element, so a hostile name cannot point outside the fresh folder.
-  std::string destination = *folder + "/" + platform::SafeFileName(name);
-  if (Status s = download(ctx, destination, fetch); !s.ok()) return s;
-  if (!platform_.shell) return Error::Failed("no desktop to open the file with");
-  return platform_.shell->OpenURL(destination);
-}
-
-Status MailService::download(const Context&, const std::string& destination, const FetchStep& fetch) {
-  return withSession([&](Session& session) -> Status {
-    auto bytes = fetch(*session.client);
-    if (!bytes.ok()) return std::move(bytes).error();
-    return platform::WriteFileOwnerOnly(destination, *bytes);
-  });
+  return files_->pick(*paths);
 }
 
 Result<std::string> MailService::SaveAttachment(const Context& ctx, const std::string& mailbox,
                                                 const std::string& id, int64_t index,
                                                 const std::string& filename) {
-  return saveFile(ctx, filename,
-                  [&](client::Client& c) { return api::Attachment(c, ctx, mailbox, id, index); });
+  return files_->saveFile(ctx, filename,
+                          [&](client::Client& c) { return api::Attachment(c, ctx, mailbox, id, index); });
 }
 
 Status MailService::OpenAttachment(const Context& ctx, const std::string& mailbox, const std::string& id,
                                    int64_t index, const std::string& filename) {
-  return openFile(ctx, filename,
-                  [&](client::Client& c) { return api::Attachment(c, ctx, mailbox, id, index); });
+  return files_->openFile(ctx, filename,
+                          [&](client::Client& c) { return api::Attachment(c, ctx, mailbox, id, index); });
 }
 
 Status MailService::OpenURL(const std::string& url) {
@@ -150,19 +56,22 @@ Status MailService::OpenURL(const std::string& url) {
 }
 
 Result<accounts::RemoteImageSettings> MailService::RemoteImages() {
-  return withSession([&](Session& session) { return remoteImages_.Get(session.account.ID); });
+  return sessions_->withSession([&](Session& session) { return remoteImages_.Get(session.account.ID); });
 }
 
 Result<accounts::RemoteImageSettings> MailService::AllowRemoteImages(const std::string& sender) {
-  return withSession([&](Session& session) { return remoteImages_.Allow(session.account.ID, sender); });
+  return sessions_->withSession(
+      [&](Session& session) { return remoteImages_.Allow(session.account.ID, sender); });
 }
 
 Result<accounts::RemoteImageSettings> MailService::DisallowRemoteImages(const std::string& sender) {
-  return withSession([&](Session& session) { return remoteImages_.Forget(session.account.ID, sender); });
+  return sessions_->withSession(
+      [&](Session& session) { return remoteImages_.Forget(session.account.ID, sender); });
 }
 
 Result<accounts::RemoteImageSettings> MailService::AskBeforeRemoteImages(bool ask) {
-  return withSession([&](Session& session) { return remoteImages_.SetAsk(session.account.ID, ask); });
+  return sessions_->withSession(
+      [&](Session& session) { return remoteImages_.SetAsk(session.account.ID, ask); });
 }
 
 }  // namespace zem::mailservice

@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 
 #include "core/address/address.h"
+#include "mailservice/file_transfer.h"
 #include "mailservice/service_fixture.h"
 #include "platform/shell_files.h"
 #include "testsupport/test_env.h"
@@ -36,7 +37,7 @@ class AttachmentsTest : public ServiceTest {
   // A message in ann's INBOX carrying one attachment; its id.
   std::string messageWithAttachment(const std::string& content) {
     std::string path = write("src.bin", content);
-    auto picked = svc_->pick({path});
+    auto picked = svc_->files().pick({path});
     EXPECT_THAT(picked, SizeIs(1));
     drafts::Draft d;
     d.To = {address::Address{"Ann", "ann@zem.example"}};
@@ -60,7 +61,7 @@ TEST_F(AttachmentsTest, PickSkipsFoldersAndGuessesTypesFromTheExtension) {
   };
   std::vector<std::string> paths = {dir_ + "/folder.d", dir_ + "/missing.txt"};
   for (const auto& [name, type] : files) paths.push_back(write(name, "12345"));
-  auto picked = svc_->pick(paths);
+  auto picked = svc_->files().pick(paths);
   ASSERT_THAT(picked, SizeIs(4));
   const std::regex uuid("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$");
   for (size_t i = 0; i < 4; ++i) {
@@ -69,17 +70,17 @@ TEST_F(AttachmentsTest, PickSkipsFoldersAndGuessesTypesFromTheExtension) {
     EXPECT_EQ(picked[i].Size, 5);
     EXPECT_TRUE(std::regex_match(picked[i].ID, uuid)) << picked[i].ID;
   }
-  auto twice = svc_->pick({paths[2], paths[2]});
+  auto twice = svc_->files().pick({paths[2], paths[2]});
   ASSERT_THAT(twice, SizeIs(2));
   EXPECT_NE(twice[0].ID, twice[1].ID);
 }
 
 TEST_F(AttachmentsTest, DroppingRaisesOneEventWithTheFilesOnly) {
   std::filesystem::create_directories(dir_ + "/only");
-  svc_->dropped("composer-1", {dir_ + "/only"});
+  svc_->files().dropped("composer-1", {dir_ + "/only"});
   EXPECT_THAT(shell_->Events(), IsEmpty());
 
-  svc_->dropped("composer-1", {dir_ + "/only", write("a.txt"), write("b.png")});
+  svc_->files().dropped("composer-1", {dir_ + "/only", write("a.txt"), write("b.png")});
   auto events = shell_->Events();
   ASSERT_THAT(events, SizeIs(1));
   EXPECT_EQ(events[0].name, "attachments:dropped");
@@ -188,7 +189,7 @@ TEST_F(AttachmentsTest, AHostileAttachmentNameIsShownAsTheFileThatOpens) {
   // Names a file on this system can carry; the NUL of the others is in the name table's test.
   for (std::string name : {"\u202efdp.exe", "evil.sh\x01.pdf", "CON.txt"}) {
     std::string path = write(name, "payload");
-    auto picked = svc_->pick({path});
+    auto picked = svc_->files().pick({path});
     ASSERT_THAT(picked, SizeIs(1));
     drafts::Draft d;
     d.To = {address::Address{"Ann", "ann@zem.example"}};

@@ -6,6 +6,7 @@
 #include "core/common/unicode.h"
 #include "core/vask/vask.h"
 #include "mailservice/mail_service.h"
+#include "mailservice/sessions.h"
 
 namespace zem::mailservice {
 
@@ -24,21 +25,22 @@ models::NewEvent prepared(models::NewEvent event) {
 
 Result<std::vector<models::CalendarEvent>> MailService::Events(const Context& ctx, absl::Time from,
                                                                absl::Time to) {
-  return withSession([&](Session& session) { return api::Events(*session.client, ctx, from, to); });
+  return sessions_->withSession(
+      [&](Session& session) { return api::Events(*session.client, ctx, from, to); });
 }
 
 Result<models::CalendarEvent> MailService::Event(const Context& ctx, const std::string& id) {
-  return withSession([&](Session& session) { return api::Event(*session.client, ctx, id); });
+  return sessions_->withSession([&](Session& session) { return api::Event(*session.client, ctx, id); });
 }
 
 Result<models::CalendarEvent> MailService::CreateEvent(const Context& ctx, const models::NewEvent& event) {
-  return withSession(
+  return sessions_->withSession(
       [&](Session& session) { return api::CreateEvent(*session.client, ctx, prepared(event)); });
 }
 
 Result<std::string> MailService::UpdateEvent(const Context& ctx, const std::string& id,
                                              const models::NewEvent& event) {
-  return withSession([&](Session& session) -> Result<std::string> {
+  return sessions_->withSession([&](Session& session) -> Result<std::string> {
     client::Client& c = *session.client;
     auto earlier = api::Event(c, ctx, id);
     if (!earlier.ok()) return std::move(earlier).error();
@@ -68,7 +70,7 @@ Result<std::string> MailService::UpdateEvent(const Context& ctx, const std::stri
 }
 
 Status MailService::DeleteEvent(const Context& ctx, const std::string& id) {
-  return withSession([&](Session& session) { return api::DeleteEvent(*session.client, ctx, id); });
+  return sessions_->withSession([&](Session& session) { return api::DeleteEvent(*session.client, ctx, id); });
 }
 
 }  // namespace zem::mailservice

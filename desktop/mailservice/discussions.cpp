@@ -3,28 +3,32 @@
 
 #include "core/discussions/discussions.h"
 #include "discussions/client_reads.h"
+#include "mailservice/file_transfer.h"
 #include "mailservice/mail_service.h"
+#include "mailservice/sessions.h"
 
 namespace zem::mailservice {
 
 Result<std::vector<models::DiscussionSummary>> MailService::Discussions(const Context& ctx) {
-  return withSession([&](Session& session) { return discussions::InboxDiscussions(*session.client, ctx); });
+  return sessions_->withSession(
+      [&](Session& session) { return discussions::InboxDiscussions(*session.client, ctx); });
 }
 
 Result<models::Discussion> MailService::Discussion(const Context& ctx, const std::string& id) {
-  return withSession([&](Session& session) { return discussions::Discussion(*session.client, ctx, id); });
+  return sessions_->withSession(
+      [&](Session& session) { return discussions::Discussion(*session.client, ctx, id); });
 }
 
 Result<models::Message> MailService::DiscussionMessage(const Context& ctx, const std::string& id,
                                                        const std::string& message) {
-  return WithSafeAttachmentNames(withSession(
+  return WithSafeAttachmentNames(sessions_->withSession(
       [&](Session& session) { return discussions::DiscussionMessage(*session.client, ctx, id, message); }));
 }
 
 Result<std::string> MailService::SaveDiscussionAttachment(const Context& ctx, const std::string& id,
                                                           const std::string& message, int64_t index,
                                                           const std::string& filename) {
-  return saveFile(ctx, filename, [&](client::Client& c) {
+  return files_->saveFile(ctx, filename, [&](client::Client& c) {
     return discussions::DiscussionAttachment(c, ctx, id, message, index);
   });
 }
@@ -32,7 +36,7 @@ Result<std::string> MailService::SaveDiscussionAttachment(const Context& ctx, co
 Status MailService::OpenDiscussionAttachment(const Context& ctx, const std::string& id,
                                              const std::string& message, int64_t index,
                                              const std::string& filename) {
-  return openFile(ctx, filename, [&](client::Client& c) {
+  return files_->openFile(ctx, filename, [&](client::Client& c) {
     return discussions::DiscussionAttachment(c, ctx, id, message, index);
   });
 }
@@ -40,7 +44,7 @@ Status MailService::OpenDiscussionAttachment(const Context& ctx, const std::stri
 Result<models::Discussion> MailService::StartDiscussion(const Context& ctx, const std::string& message,
                                                         const std::string& body,
                                                         const std::vector<std::string>& mentions) {
-  return withSession([&](Session& session) {
+  return sessions_->withSession([&](Session& session) {
     return discussions::StartDiscussion(*session.client, ctx, message, body, mentions);
   });
 }
@@ -48,45 +52,41 @@ Result<models::Discussion> MailService::StartDiscussion(const Context& ctx, cons
 Result<models::Discussion> MailService::Comment(const Context& ctx, const std::string& id,
                                                 const std::string& body,
                                                 const std::vector<std::string>& mentions) {
-  return withSession(
+  return sessions_->withSession(
       [&](Session& session) { return discussions::PostComment(*session.client, ctx, id, body, mentions); });
 }
 
 Result<models::Discussion> MailService::EditComment(const Context& ctx, const std::string& id,
                                                     const std::string& comment, const std::string& body,
                                                     const std::vector<std::string>& mentions) {
-  return withSession([&](Session& session) {
+  return sessions_->withSession([&](Session& session) {
     return discussions::EditComment(*session.client, ctx, id, comment, body, mentions);
   });
 }
 
 Status MailService::DeleteComment(const Context& ctx, const std::string& id, const std::string& comment) {
-  return withSession(
+  return sessions_->withSession(
       [&](Session& session) { return discussions::DeleteComment(*session.client, ctx, id, comment); });
 }
 
 Status MailService::DiscussionDone(const Context& ctx, const std::string& id, bool done) {
-  return withSession(
+  return sessions_->withSession(
       [&](Session& session) { return discussions::SetDiscussionDone(*session.client, ctx, id, done); });
 }
 
 Status MailService::RemoveFromDiscussion(const Context& ctx, const std::string& id,
                                          const std::string& member) {
-  return withSession([&](Session& session) {
+  return sessions_->withSession([&](Session& session) {
     return discussions::RemoveDiscussionMember(*session.client, ctx, id, member);
   });
 }
 
 Result<std::vector<models::DirectoryEntry>> MailService::Directory(const Context& ctx) {
-  return withSession([&](Session& session) -> Result<std::vector<models::DirectoryEntry>> {
-    {
-      std::lock_guard lk(mu_);
-      if (session.directory) return *session.directory;
-    }
+  return sessions_->withSession([&](Session& session) -> Result<std::vector<models::DirectoryEntry>> {
+    if (auto kept = sessions_->directory(session)) return *std::move(kept);
     auto entries = discussions::Directory(*session.client, ctx);
     if (!entries.ok()) return std::move(entries).error();
-    std::lock_guard lk(mu_);
-    session.directory = *entries;
+    sessions_->keepDirectory(session, *entries);
     return std::move(entries).value();
   });
 }

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include "mailservice/service_fixture.h"
+#include "mailservice/sessions.h"
 
 namespace zem::mailservice::testing {
 namespace {
@@ -79,7 +80,7 @@ TEST_F(DiscussionsTest, TheDirectoryIsFetchedOncePerSession) {
 }
 
 TEST_F(DiscussionsTest, AFailedDirectoryLoadIsNotCached) {
-  auto session = svc_->current();
+  auto session = svc_->sessions().current();
   ASSERT_TRUE(session.ok());
   server_->Stop();
   server_.reset();

@@ -9,8 +9,11 @@
 #include "core/conversations/subject.h"
 #include "core/discussions/discussions.h"
 #include "core/drafts/reply.h"
+#include "core/models/mailbox_names.h"
 #include "core/people/people.h"
+#include "mailservice/file_transfer.h"
 #include "mailservice/mail_service.h"
+#include "mailservice/sessions.h"
 
 namespace zem::mailservice {
 
@@ -110,7 +113,7 @@ std::future<void> readInto(T& field, std::optional<Error>& err, Read read) {
 }  // namespace
 
 Result<mailservice::Meta> MailService::Meta(const Context& ctx) {
-  return withSession([&](Session& session) -> Result<mailservice::Meta> {
+  return sessions_->withSession([&](Session& session) -> Result<mailservice::Meta> {
     client::Client& c = *session.client;
     mailservice::Meta meta;
     std::optional<Error> errs[3];
@@ -124,24 +127,23 @@ Result<mailservice::Meta> MailService::Meta(const Context& ctx) {
     for (auto& e : errs) {
       if (e) return *e;
     }
-    if (!meta.User.Email.empty()) {
-      std::lock_guard lk(mu_);
-      if (session_.get() == &session) session_->me = meta.User.Email;
-    }
+    if (!meta.User.Email.empty()) sessions_->setMe(session, meta.User.Email);
     return meta;
   });
 }
 
 Result<ListPage> MailService::List(const Context& ctx, const Source& source, int64_t offset, int64_t limit) {
-  return withSession([&](Session& session) -> Result<ListPage> {
+  return sessions_->withSession([&](Session& session) -> Result<ListPage> {
     client::Client& c = *session.client;
     if (source.Kind == "inbox") {
-      auto page = api::Messages(c, ctx, "INBOX", offset, limit, "Sent");
+      auto page = api::Messages(c, ctx, models::kInbox, offset, limit, models::kSent);
       if (!page.ok()) return std::move(page).error();
-      return fromPage(std::move(page).value(), "INBOX");
+      return fromPage(std::move(page).value(), models::kInbox);
     }
     if (source.Kind == "folder") {
-      std::string peer = source.Name == "Sent" ? "INBOX" : source.Name == "INBOX" ? "Sent" : "";
+      std::string peer = source.Name == models::kSent    ? models::kInbox
+                         : source.Name == models::kInbox ? models::kSent
+                                                         : "";
       auto page = api::Messages(c, ctx, source.Name, offset, limit, peer);
       if (!page.ok()) return std::move(page).error();
       return fromPage(std::move(page).value(), source.Name);
@@ -158,7 +160,7 @@ Result<ListPage> MailService::List(const Context& ctx, const Source& source, int
 
 std::vector<conversations::ConversationView> MailService::Group(
     const std::vector<models::MessageSummary>& summaries) {
-  std::string viewer = me();
+  std::string viewer = sessions_->me();
   std::vector<conversations::ConversationView> out;
   for (auto& conv : conversations::Group(summaries)) out.push_back(std::move(conv).View(viewer));
   return out;
@@ -166,7 +168,7 @@ std::vector<conversations::ConversationView> MailService::Group(
 
 Result<ThreadView> MailService::Thread(const Context& ctx, const std::string& mailbox,
                                        const std::string& subject) {
-  return withSession([&](Session& session) -> Result<ThreadView> {
+  return sessions_->withSession([&](Session& session) -> Result<ThreadView> {
     client::Client& c = *session.client;
     auto thread = api::Thread(c, ctx, mailbox, conversations::BaseSubject(subject));
     if (!thread.ok()) return std::move(thread).error();
@@ -184,8 +186,8 @@ Result<ThreadView> MailService::Thread(const Context& ctx, const std::string& ma
 
 Result<models::Message> MailService::Message(const Context& ctx, const std::string& mailbox,
                                              const std::string& id) {
-  return WithSafeAttachmentNames(
-      withSession([&](Session& session) { return api::Message(*session.client, ctx, mailbox, id); }));
+  return WithSafeAttachmentNames(sessions_->withSession(
+      [&](Session& session) { return api::Message(*session.client, ctx, mailbox, id); }));
 }
 
 text::QuotedSplit MailService::SplitQuoted(const std::string& body) {
@@ -194,7 +196,7 @@ text::QuotedSplit MailService::SplitQuoted(const std::string& body) {
 
 Status MailService::Move(const Context& ctx, const std::vector<std::string>& ids,
                          const std::string& destination) {
-  return withSession([&](Session& session) -> Status {
+  return sessions_->withSession([&](Session& session) -> Status {
     auto moved = api::Move(*session.client, ctx, ids, destination);
     if (!moved.ok()) return std::move(moved).error();
     return OkStatus();
@@ -203,56 +205,58 @@ Status MailService::Move(const Context& ctx, const std::vector<std::string>& ids
 
 Status MailService::SetFlags(const Context& ctx, const std::vector<std::string>& ids,
                              const std::vector<std::string>& add, const std::vector<std::string>& remove) {
-  return withSession([&](Session& session) { return api::SetFlags(*session.client, ctx, ids, add, remove); });
+  return sessions_->withSession(
+      [&](Session& session) { return api::SetFlags(*session.client, ctx, ids, add, remove); });
 }
 
 Status MailService::ApplyLabels(const Context& ctx, const std::vector<std::string>& ids,
                                 const std::vector<std::string>& add, const std::vector<std::string>& remove) {
-  return withSession(
+  return sessions_->withSession(
       [&](Session& session) { return api::ApplyLabels(*session.client, ctx, ids, add, remove); });
 }
 
 Status MailService::Remind(const Context& ctx, const std::vector<std::string>& ids, absl::Time at) {
-  return withSession([&](Session& session) { return api::Remind(*session.client, ctx, ids, at); });
+  return sessions_->withSession([&](Session& session) { return api::Remind(*session.client, ctx, ids, at); });
 }
 
 Result<std::vector<models::Reminder>> MailService::Reminders(const Context& ctx) {
-  return withSession([&](Session& session) { return api::Reminders(*session.client, ctx); });
+  return sessions_->withSession([&](Session& session) { return api::Reminders(*session.client, ctx); });
 }
 
 Status MailService::CancelReminder(const Context& ctx, const std::string& id) {
-  return withSession([&](Session& session) { return api::CancelReminder(*session.client, ctx, id); });
+  return sessions_->withSession(
+      [&](Session& session) { return api::CancelReminder(*session.client, ctx, id); });
 }
 
 Result<std::vector<models::Contact>> MailService::Contacts(const Context& ctx, const std::string& query,
                                                            int64_t limit) {
-  return withSession([&](Session& session) -> Result<std::vector<models::Contact>> {
+  return sessions_->withSession([&](Session& session) -> Result<std::vector<models::Contact>> {
     return people::Contacts(*session.client, ctx, std::string(trimSet(query, " ,;")), limit);
   });
 }
 
 Result<std::optional<models::Person>> MailService::Person(const Context& ctx, const std::string& address) {
-  return withSession([&](Session& session) {
+  return sessions_->withSession([&](Session& session) {
     return people::Person(*session.client, ctx, text::ToLower(text::TrimSpace(address)));
   });
 }
 
 Result<std::string> MailService::Avatar(const Context& ctx, const std::string& address) {
-  return withSession([&](Session& session) {
+  return sessions_->withSession([&](Session& session) {
     return people::Avatar(*session.client, ctx, text::ToLower(text::TrimSpace(address)));
   });
 }
 
 drafts::Draft MailService::ReplyDraft(const models::Message& message, const std::string& mode) {
-  return drafts::ReplyDraft(mode, me(), zone(), message);
+  return drafts::ReplyDraft(mode, sessions_->me(), zone(), message);
 }
 
 std::vector<dates::TimePreset> MailService::TimePresets() {
   return dates::Presets(now(), zone());
 }
 
-std::string MailService::DescribeTime(absl::Time t) {
-  return dates::DescribeTime(t, now(), zone());
+std::string MailService::DescribeTime(absl::Time time) {
+  return dates::DescribeTime(time, now(), zone());
 }
 
 }  // namespace zem::mailservice

@@ -4,6 +4,7 @@
 
 #include "core/address/address.h"
 #include "mailservice/service_fixture.h"
+#include "mailservice/sessions.h"
 
 namespace zem::mailservice::testing {
 namespace {
@@ -97,7 +98,7 @@ TEST_F(MailOperationsTest, MetaSetsTheViewersAddressUsedByGroupAndReplies) {
   EXPECT_EQ(meta->User.Email, "ann@zem.example");
   EXPECT_THAT(meta->Mailboxes, Not(IsEmpty()));
   EXPECT_THAT(meta->Labels, Not(IsEmpty()));
-  EXPECT_EQ(svc_->me(), "ann@zem.example");
+  EXPECT_EQ(svc_->sessions().me(), "ann@zem.example");
 
   models::MessageSummary mine;
   mine.ID = "1";

@@ -1,30 +1,16 @@
 #pragma once
 
-#include <atomic>
 #include <cstdint>
-#include <functional>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
-#include <string_view>
-#include <thread>
-#include <type_traits>
 #include <vector>
 
 #include <absl/time/time.h>
-#include <nlohmann/json.hpp>
 
-#include "core/accounts/registry.h"
 #include "core/accounts/remote_images.h"
-#include "core/accounts/secret_backend.h"
-#include "core/client/client.h"
-#include "core/client/sign_in.h"
-#include "core/client/transfer_engine.h"
 #include "core/common/context.h"
 #include "core/common/result.h"
-#include "core/common/scheduler.h"
 #include "core/conversations/conversation.h"
 #include "core/dates/dates.h"
 #include "core/drafts/draft.h"
@@ -36,51 +22,40 @@
 #include "core/search/search.h"
 #include "core/text/quoted.h"
 #include "mailservice/records.h"
-#include "mailservice/session.h"
-#include "notify/dock_badge.h"
-#include "notify/notifier_slot.h"
-#include "notify/watcher_hooks.h"
-#include "platform/badge_surface.h"
-#include "platform/notifier.h"
-#include "platform/shell.h"
+#include "mailservice/service_platform.h"
+
+namespace zem::accounts {
+class Registry;
+}
+namespace zem::notify {
+class DockBadge;
+class NotifierSlot;
+}  // namespace zem::notify
 
 namespace zem::mailservice {
 
-inline constexpr const char* kAccountsChanged = "accounts:changed";
-inline constexpr const char* kMailChanged = "mail:changed";
-inline constexpr const char* kDiscussionsChanged = "discussions:changed";
-inline constexpr const char* kAttachmentsDropped = "attachments:dropped";
+class Configuration;
+class FileTransfer;
+class Sessions;
 
-// The message with each attachment named by platform::SafeFileName, so that the name the interface shows
-// is the one saved and opened.
-Result<models::Message> WithSafeAttachmentNames(Result<models::Message> message);
-
-// What the service is given by the program that hosts it. Every part may be left empty: no shell
-// means events are dropped and dialogs fail, no secrets means tokens live in memory only.
-struct Platform {
-  std::shared_ptr<platform::Shell> shell;
-  std::shared_ptr<accounts::SecretBackend> secrets;
-  std::shared_ptr<platform::Notifier> notifier;
-  std::shared_ptr<platform::BadgeSurface> badge;
-  std::shared_ptr<client::TransferEngine> http;  // the process's engine when empty
-  std::function<absl::Time()> now;               // the system clock when empty
-  std::function<absl::TimeZone()> zone;          // the local zone when empty
-  std::function<Result<std::string>()> hostName;
-  // Where the watchers' debounce timers run; timer threads of the service's own when empty.
-  std::shared_ptr<Scheduler> timers;
-};
-
-// The back end: every operation the interface calls, the sessions behind them and the events
-// raised to the interface. Operations may be called concurrently from any thread.
+// The back end: every operation the interface calls. The parts behind them are its own: the sessions
+// (sessions.h), the files picked, saved and opened (file_transfer.h) and the configuration
+// (configuration.h). Operations may be called concurrently from any thread.
+//
+//   auto service = NewMailService(platform);
+//   (*service)->ServiceStartup(app);
+//   Status moved = (*service)->Move(ctx, {"42"}, "Archive");
 class MailService {
  public:
   ~MailService();
   MailService(const MailService&) = delete;
   MailService& operator=(const MailService&) = delete;
 
-  // Lifecycle.
+  // Lifecycle: start-up opens the current account's session, then signs in as ZEM_DEV_LOGIN says
+  // ("email:password@server", see devLogin) and obtains the notification facility, each on a task.
   void ServiceStartup(const Context& app);
   void ServiceShutdown();
+  void devLogin();
 
   // Sign-in, accounts and sessions.
   AppState State();
@@ -113,10 +88,10 @@ class MailService {
   Result<std::string> Avatar(const Context& ctx, const std::string& address);
   drafts::Draft ReplyDraft(const models::Message& message, const std::string& mode);
   std::vector<dates::TimePreset> TimePresets();
-  std::string DescribeTime(absl::Time t);
+  std::string DescribeTime(absl::Time time);
 
   // Sending.
-  Result<std::string> Send(const Context& ctx, const Outgoing& out);
+  Result<std::string> Send(const Context& ctx, const Outgoing& outgoing);
   Result<std::vector<models::ScheduledSend>> ScheduledSends(const Context& ctx);
   Status CancelScheduledSend(const Context& ctx, const std::string& id);
 
@@ -175,72 +150,29 @@ class MailService {
   Status RemoveFromDiscussion(const Context& ctx, const std::string& id, const std::string& member);
   Result<std::vector<models::DirectoryEntry>> Directory(const Context& ctx);
 
-  // Internal steps, public for the entry point, the notification module and the tests.
-  using FetchStep = std::function<Result<std::string>(client::Client&)>;
-  Result<std::shared_ptr<Session>> current() const;
-  std::string me() const;
-  bool windowFocused() const;
-  void emit(std::string_view name, const nlohmann::ordered_json& payload) const;
-  static Result<std::string> dataDir();
-  static std::string serverURL();
-  static Result<std::string> normaliseServer(std::string_view input);
-  std::string deviceName() const;
-  void open(const accounts::Account& account);
-  void forget(const accounts::Account& account, const std::string& text);
-  Status signedIn(const client::SignInResult& result, const std::string& server);
-  void devLogin();
-  std::vector<PickedAttachment> pick(const std::vector<std::string>& paths);
-  void dropped(const std::string& target, const std::vector<std::string>& paths);
-  Result<std::string> saveFile(const Context& ctx, const std::string& defaultName, const FetchStep& fetch);
-  Status openFile(const Context& ctx, const std::string& name, const FetchStep& fetch);
-  Status download(const Context& ctx, const std::string& destination, const FetchStep& fetch);
-  // The notification facility's click handler: brings the user to what the notification announced.
-  void notificationClicked(const Result<platform::NotificationData>& result);
+  // The parts, for the entry point and the tests.
+  Sessions& sessions() { return *sessions_; }
+  FileTransfer& files() { return *files_; }
   notify::DockBadge& dockBadge() { return *badge_; }
-  accounts::Registry& registry() { return *registry_; }
-  const Platform& platform() const { return platform_; }
 
  private:
   friend Result<std::unique_ptr<MailService>> NewMailService(Platform platform);
   MailService(std::unique_ptr<accounts::Registry> registry, Platform platform);
 
-  struct PickedFile {
-    std::string path;
-    std::string contentType;
-  };
-
   absl::Time now() const;
   absl::TimeZone zone() const;
-  // Calls `fn` with the current session; without one, fails as signed out and never calls it.
-  template <typename Fn>
-  std::invoke_result_t<Fn&, Session&> withSession(Fn&& fn) const {
-    auto session = current();
-    if (!session.ok()) return std::move(session).error();
-    return fn(**session);
-  }
-  // Runs `fn` on a task the service waits for when it is destroyed; nothing once it is closing.
-  void startTask(std::function<void()> fn);
-  void onStreamEvent(const std::shared_ptr<Session>& session, const client::StreamEvent& event);
-  notify::WatcherHooks watcherHooks() const;
 
   std::unique_ptr<accounts::Registry> registry_;
   accounts::RemoteImageStore remoteImages_;  // beside the registry's file
   Platform platform_;
+  std::unique_ptr<Configuration> config_;
+  // The facility once start-up has obtained it, shared with every session's watchers.
+  std::shared_ptr<notify::NotifierSlot> notifier_;
+  std::shared_ptr<notify::DockBadge> badge_;
+  std::unique_ptr<Sessions> sessions_;
+  std::unique_ptr<FileTransfer> files_;
   // Ends with the service: the development sign-in and every task that outlives a call.
   Context lifetime_;
-
-  mutable std::mutex mu_;  // guards session_, picked_ and the session's me and directory
-  std::shared_ptr<Session> session_;
-  std::map<std::string, PickedFile> picked_;
-
-  // The facility once start-up has obtained it; it keeps its own lock, held only to read or set it.
-  std::shared_ptr<notify::NotifierSlot> notifier_ = std::make_shared<notify::NotifierSlot>();
-  std::shared_ptr<notify::DockBadge> badge_;
-  std::shared_ptr<Scheduler> timers_;
-
-  std::mutex tasks_mu_;
-  bool closing_ = false;
-  std::vector<std::thread> tasks_;
 };
 
 // Finds the data directory, opens the registry there and makes the service; no session yet.

@@ -16,25 +16,9 @@
 // Records the service adds for the interface, in the same JSON form as the server's records.
 namespace zem::mailservice {
 
-// An account as the interface sees it; the registry's Account carries no JSON form of its own.
-struct AccountInfo {
-  std::string ID;
-  std::string Email;
-  std::string DisplayName;
-  std::string ServerURL;
-  bool operator==(const AccountInfo&) const = default;
-  static AccountInfo From(const accounts::Account& a) { return {a.ID, a.Email, a.DisplayName, a.ServerURL}; }
-  static constexpr auto fields() {
-    using models::Key;
-    return std::tuple{Key("id", &AccountInfo::ID), Key("email", &AccountInfo::Email),
-                      Key("display_name", &AccountInfo::DisplayName, models::kOpt),
-                      Key("server_url", &AccountInfo::ServerURL)};
-  }
-};
-
 struct AppState {
-  std::vector<AccountInfo> Accounts;
-  std::optional<AccountInfo> Current;
+  std::vector<accounts::Account> Accounts;
+  std::optional<accounts::Account> Current;
   std::string DefaultServer;
   static constexpr auto fields() {
     using models::Key;

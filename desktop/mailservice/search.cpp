@@ -1,8 +1,10 @@
 // Search chips and the signed-in account's recent searches; meeting links.
 #include "core/search/search.h"
 
+#include "core/accounts/registry.h"
 #include "core/vask/vask.h"
 #include "mailservice/mail_service.h"
+#include "mailservice/sessions.h"
 
 namespace zem::mailservice {
 
@@ -25,26 +27,29 @@ std::string MailService::AppendSearchChip(const std::string& chip, const std::st
 
 // Signed out, there is no list to show.
 std::vector<std::string> MailService::RecentSearches() {
-  return withSession([&](Session& session) -> Result<std::vector<std::string>> {
-           return registry_->RecentSearches(session.account.ID);
-         })
+  return sessions_
+      ->withSession([&](Session& session) -> Result<std::vector<std::string>> {
+        return registry_->RecentSearches(session.account.ID);
+      })
       .value_or({});
 }
 
 // Save failures are left out on purpose: the list in memory is still the one to show.
 std::vector<std::string> MailService::RecordSearch(const std::string& query) {
-  return withSession([&](Session& session) -> Result<std::vector<std::string>> {
-           (void)registry_->RecordSearch(session.account.ID, query);
-           return registry_->RecentSearches(session.account.ID);
-         })
+  return sessions_
+      ->withSession([&](Session& session) -> Result<std::vector<std::string>> {
+        (void)registry_->RecordSearch(session.account.ID, query);
+        return registry_->RecentSearches(session.account.ID);
+      })
       .value_or({});
 }
 
 std::vector<std::string> MailService::RemoveSearch(const std::string& query) {
-  return withSession([&](Session& session) -> Result<std::vector<std::string>> {
-           (void)registry_->RemoveSearch(session.account.ID, query);
-           return registry_->RecentSearches(session.account.ID);
-         })
+  return sessions_
+      ->withSession([&](Session& session) -> Result<std::vector<std::string>> {
+        (void)registry_->RemoveSearch(session.account.ID, query);
+        return registry_->RecentSearches(session.account.ID);
+      })
       .value_or({});
 }
 

@@ -7,7 +7,9 @@
 
 #include "core/api/mail.h"
 #include "core/api/sending.h"
+#include "mailservice/file_transfer.h"
 #include "mailservice/mail_service.h"
+#include "mailservice/sessions.h"
 #include "platform/shell_files.h"
 
 namespace zem::mailservice {
@@ -47,47 +49,39 @@ std::string baseName(std::string_view path) {
 
 }  // namespace
 
-Result<std::string> MailService::Send(const Context& ctx, const Outgoing& out) {
-  return withSession([&](Session& session) -> Result<std::string> {
-    if (!out.Draft.CanSend()) return Error::Invalid(kCannotSendText);
+Result<std::string> MailService::Send(const Context& ctx, const Outgoing& outgoing) {
+  return sessions_->withSession([&](Session& session) -> Result<std::string> {
+    if (!outgoing.Draft.CanSend()) return Error::Invalid(kCannotSendText);
 
     std::vector<models::OutgoingAttachment> attachments;
-    for (const auto& id : out.Attachments) {
-      PickedFile file;
-      {
-        std::lock_guard lk(mu_);
-        auto it = picked_.find(id);
-        if (it == picked_.end()) return Error::Invalid(kAttachmentGoneText);
-        file = it->second;
-      }
-      std::string name = baseName(file.path);
-      auto bytes = readWhole(file.path);
+    for (const auto& id : outgoing.Attachments) {
+      auto file = files_->picked(id);
+      if (!file) return Error::Invalid(kAttachmentGoneText);
+      std::string name = baseName(file->path);
+      auto bytes = readWhole(file->path);
       if (!bytes) return Error::Failed("Couldn\u2019t read " + name + ".");
-      attachments.push_back({name, file.contentType, base64(*bytes)});
+      attachments.push_back({name, file->contentType, base64(*bytes)});
     }
 
     client::Client& c = *session.client;
-    auto sent =
-        api::Compose(c, ctx, out.Draft.Request(std::move(attachments), out.SendAt), out.IdempotencyKey);
+    auto sent = api::Compose(c, ctx, outgoing.Draft.Request(std::move(attachments), outgoing.SendAt),
+                             outgoing.IdempotencyKey);
     if (!sent.ok()) {
       if (sent.error().kind != ErrorKind::AnswerLost) return std::move(sent).error();
       Error lost = std::move(sent).error();
-      lost.message = out.SendAt ? kMaybeScheduledText : kMaybeSentText;
+      lost.message = outgoing.SendAt ? kMaybeScheduledText : kMaybeSentText;
       return lost;
     }
-    {
-      std::lock_guard lk(mu_);
-      for (const auto& id : out.Attachments) picked_.erase(id);
-    }
+    files_->release(outgoing.Attachments);
 
     absl::Time now_ = now();
     std::string confirmation = "Sent";
-    if (sent->Scheduled && out.SendAt)
-      confirmation = "Scheduled for " + dates::DescribeTime(*out.SendAt, now_, zone());
-    if (out.RemindAt && !out.ThreadIDs.empty()) {
+    if (sent->Scheduled && outgoing.SendAt)
+      confirmation = "Scheduled for " + dates::DescribeTime(*outgoing.SendAt, now_, zone());
+    if (outgoing.RemindAt && !outgoing.ThreadIDs.empty()) {
       // The message went out; a failed reminder only drops its part of the confirmation.
-      if (api::Remind(c, ctx, out.ThreadIDs, *out.RemindAt).ok()) {
-        confirmation += " \u00b7 reminder " + dates::DescribeTime(*out.RemindAt, now_, zone());
+      if (api::Remind(c, ctx, outgoing.ThreadIDs, *outgoing.RemindAt).ok()) {
+        confirmation += " \u00b7 reminder " + dates::DescribeTime(*outgoing.RemindAt, now_, zone());
       }
     }
     return confirmation;
@@ -95,11 +89,12 @@ Result<std::string> MailService::Send(const Context& ctx, const Outgoing& out) {
 }
 
 Result<std::vector<models::ScheduledSend>> MailService::ScheduledSends(const Context& ctx) {
-  return withSession([&](Session& session) { return api::ScheduledSends(*session.client, ctx); });
+  return sessions_->withSession([&](Session& session) { return api::ScheduledSends(*session.client, ctx); });
 }
 
 Status MailService::CancelScheduledSend(const Context& ctx, const std::string& id) {
-  return withSession([&](Session& session) { return api::CancelScheduledSend(*session.client, ctx, id); });
+  return sessions_->withSession(
+      [&](Session& session) { return api::CancelScheduledSend(*session.client, ctx, id); });
 }
 
 }  // namespace zem::mailservice

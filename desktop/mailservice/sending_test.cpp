@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include "core/address/address.h"
+#include "mailservice/file_transfer.h"
 #include "mailservice/service_fixture.h"
 
 namespace zem::mailservice::testing {
@@ -27,7 +28,7 @@ class SendingTest : public ServiceTest {
     return path;
   }
   std::string pickOne(const std::string& path) {
-    auto picked = svc_->pick({path});
+    auto picked = svc_->files().pick({path});
     EXPECT_EQ(picked.size(), 1u);
     return picked.empty() ? std::string() : picked[0].ID;
   }

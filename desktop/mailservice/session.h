@@ -13,7 +13,7 @@
 
 namespace zem::mailservice {
 
-// The current account's live state, built whole by MailService::open and replaced whole.
+// The current account's live state, built whole by Sessions::open and replaced whole.
 struct Session {
   accounts::Account account;
   std::shared_ptr<client::Client> client;

@@ -1,92 +1,115 @@
-// Sign-in, switching, signing out, and the life of a session.
-#include <string>
+#include "mailservice/sessions.h"
+
+#include <algorithm>
 #include <utility>
 
 #include "core/accounts/keyring_store.h"
 #include "core/client/api_error.h"
-#include "core/client/sign_in.h"
-#include "core/common/log.h"
-#include "core/common/unicode.h"
+#include "core/common/thread_scheduler.h"
+#include "core/common/ui_events.h"
 #include "discussions/client_reads.h"
 #include "discussions/discussion_subject.h"
-#include "mailservice/mail_service.h"
+#include "notify/inbox_fetch.h"
 #include "notify/mail_subject.h"
-#include "platform/user_dirs.h"
+#include "notify/watcher.h"
 
 namespace zem::mailservice {
 
-namespace {
+Sessions::Sessions(accounts::Registry& registry, Platform platform, std::shared_ptr<notify::DockBadge> badge,
+                   std::shared_ptr<notify::NotifierSlot> notifier)
+    : registry_(registry),
+      platform_(std::move(platform)),
+      badge_(std::move(badge)),
+      notifier_(std::move(notifier)),
+      timers_(platform_.timers ? platform_.timers : std::make_shared<ThreadScheduler>()) {}
 
-inline constexpr const char* kNotAURLText = "That server address isn\u2019t a URL.";
-inline constexpr const char* kUnknownAccountText = "That account isn\u2019t signed in on this computer.";
+Sessions::~Sessions() {
+  close();
+}
 
-std::optional<accounts::Account> findAccount(const accounts::Registry& registry, const std::string& id) {
-  for (auto& a : registry.Accounts()) {
-    if (a.ID == id) return a;
+void Sessions::close() {
+  {
+    std::lock_guard lk(tasks_mu_);
+    closing_ = true;
   }
-  return std::nullopt;
+  stop();
+  // Tasks may start others until they see closing_; join until none is left.
+  for (;;) {
+    std::vector<std::thread> tasks;
+    {
+      std::lock_guard lk(tasks_mu_);
+      tasks.swap(tasks_);
+    }
+    if (tasks.empty()) break;
+    for (auto& t : tasks) t.join();
+  }
+  // The watchers go with the session; then the timer threads, which may still be calling back, are
+  // joined while every member is alive. No lock is held for either.
+  std::shared_ptr<Session> last;
+  {
+    std::lock_guard lk(mu_);
+    last.swap(session_);
+  }
+  last.reset();
+  timers_.reset();
 }
 
-}  // namespace
-
-Result<std::string> MailService::normaliseServer(std::string_view input) {
-  std::string_view s = text::TrimSpace(input);
-  while (!s.empty() && s.back() == '/') s.remove_suffix(1);
-  if (s.starts_with("http://") || s.starts_with("https://")) return std::string(s);
-  return Error::Invalid(kNotAURLText);
-}
-
-std::string MailService::deviceName() const {
-  auto host = platform_.hostName ? platform_.hostName() : platform::HostName();
-  std::string name = host.ok() ? *host : std::string();
-  if (name.size() >= 6 && name.ends_with(".local")) name.resize(name.size() - 6);
-  if (!name.empty()) return "Zem Mail on " + name;
-  return "Zem Mail for desktop";
-}
-
-AppState MailService::State() {
-  AppState state;
+Result<std::shared_ptr<Session>> Sessions::current() const {
   std::lock_guard lk(mu_);
-  for (const auto& a : registry_->Accounts()) state.Accounts.push_back(AccountInfo::From(a));
-  state.DefaultServer = serverURL();
-  if (session_) state.Current = AccountInfo::From(session_->account);
-  return state;
+  if (!session_) return client::ErrSignedOut();
+  return session_;
 }
 
-Result<std::string> MailService::SignIn(const Context& ctx, const std::string& server,
-                                        const std::string& email, const std::string& password) {
-  auto base = normaliseServer(server);
-  if (!base.ok()) return std::move(base).error();
-  auto result =
-      client::SignIn(ctx, platform_.http, *base, std::string(text::TrimSpace(email)), password, deviceName());
-  if (!result.ok()) return std::move(result).error();
-  if (!result->Challenge.empty() && !result->User) return result->Challenge;
-  if (Status s = signedIn(*result, *base); !s.ok()) return std::move(s).error();
-  return std::string();
+std::string Sessions::me() const {
+  std::lock_guard lk(mu_);
+  return session_ ? session_->me : std::string();
 }
 
-Status MailService::VerifyCode(const Context& ctx, const std::string& server, const std::string& challenge,
-                               const std::string& code) {
-  auto base = normaliseServer(server);
-  if (!base.ok()) return std::move(base).error();
-  auto result = client::VerifySignIn(ctx, platform_.http, *base, challenge,
-                                     std::string(text::TrimSpace(code)), deviceName());
-  if (!result.ok()) return std::move(result).error();
-  return signedIn(*result, *base);
+void Sessions::setMe(const Session& session, const std::string& address) {
+  std::lock_guard lk(mu_);
+  if (session_.get() == &session) session_->me = address;
 }
 
-Status MailService::signedIn(const client::SignInResult& result, const std::string& server) {
-  if (!result.User || !result.Credentials) return OkStatus();
-  const models::User& user = *result.User;
-  accounts::KeyringStore(platform_.secrets, user.ID).Save(*result.Credentials);
-  accounts::Account account{user.ID, user.Email, user.DisplayName, server};
-  if (Status s = registry_->Upsert(account); !s.ok()) return s;
-  open(account);
-  emit(kAccountsChanged, "");
-  return OkStatus();
+std::optional<std::vector<models::DirectoryEntry>> Sessions::directory(const Session& session) const {
+  std::lock_guard lk(mu_);
+  return session.directory;
 }
 
-void MailService::open(const accounts::Account& account) {
+void Sessions::keepDirectory(Session& session, const std::vector<models::DirectoryEntry>& entries) {
+  std::lock_guard lk(mu_);
+  session.directory = entries;
+}
+
+void Sessions::stop() {
+  std::lock_guard lk(mu_);
+  if (session_) session_->stop();
+}
+
+bool Sessions::windowFocused() const {
+  return platform_.shell && platform_.shell->WindowFocused();
+}
+
+void Sessions::emit(std::string_view name, const nlohmann::ordered_json& payload) const {
+  if (platform_.shell) platform_.shell->Emit(name, payload);
+}
+
+void Sessions::startTask(std::function<void()> fn) {
+  std::lock_guard lk(tasks_mu_);
+  if (closing_) return;
+  tasks_.emplace_back(std::move(fn));
+}
+
+notify::WatcherHooks Sessions::watcherHooks() const {
+  notify::WatcherHooks hooks;
+  hooks.ownAddress = [this] { return me(); };
+  hooks.windowFocused = [this] { return windowFocused(); };
+  hooks.severalAccounts = [this] { return registry_.Accounts().size() > 1; };
+  hooks.notifier = notifier_;
+  hooks.scheduler = timers_;
+  return hooks;
+}
+
+void Sessions::open(const accounts::Account& account) {
   auto store = std::make_shared<accounts::KeyringStore>(platform_.secrets, account.ID);
   auto session = std::make_shared<Session>();
   session->account = account;
@@ -116,24 +139,24 @@ void MailService::open(const accounts::Account& account) {
   });
 }
 
-void MailService::onStreamEvent(const std::shared_ptr<Session>& session, const client::StreamEvent& event) {
+void Sessions::onStreamEvent(const std::shared_ptr<Session>& session, const client::StreamEvent& event) {
   if (event.Name == "connected") {
     session->mailWatcher->schedule();
     session->discussionWatcher->schedule();
   } else if (event.Name == "mailbox_update") {
-    emit(kMailChanged, event.MailboxID);
+    emit(events::kMailChanged, event.MailboxID);
     session->mailWatcher->schedule();
   } else if (event.Name == "discussion_update") {
-    emit(kDiscussionsChanged, "");
+    emit(events::kDiscussionsChanged, "");
     session->discussionWatcher->schedule();
   }
 }
 
-void MailService::forget(const accounts::Account& account, const std::string& text) {
+void Sessions::forget(const accounts::Account& account, const std::string& text) {
   // Several requests (the event stream and the page's) may each find that the session ended: tell once.
-  const bool known = findAccount(*registry_, account.ID).has_value();
+  const bool known = std::ranges::any_of(registry_.Accounts(), [&](const auto& a) { return a.ID == account.ID; });
   (void)platform_.secrets->Delete(accounts::kCredentialService, account.ID);
-  (void)registry_->Remove(account.ID);
+  (void)registry_.Remove(account.ID);
   bool cleared = false;
   {
     std::lock_guard lk(mu_);
@@ -144,43 +167,10 @@ void MailService::forget(const accounts::Account& account, const std::string& te
     }
   }
   if (cleared) {
-    if (auto next = registry_->Current()) open(*next);
+    if (auto next = registry_.Current()) open(*next);
   }
   if (!known && !cleared) return;
-  emit(kAccountsChanged, text);
-}
-
-Status MailService::SwitchAccount(const std::string& id) {
-  auto account = findAccount(*registry_, id);
-  if (!account) return Error::Invalid(kUnknownAccountText);
-  if (Status s = registry_->SetCurrent(id); !s.ok()) return s;
-  open(*account);
-  emit(kAccountsChanged, "");
-  return OkStatus();
-}
-
-void MailService::SignOut(const Context& ctx, const std::string& id) {
-  auto account = findAccount(*registry_, id);
-  if (!account) return;
-  {
-    auto store = std::make_shared<accounts::KeyringStore>(platform_.secrets, account->ID);
-    client::Client temporary(account->ServerURL, store, platform_.http);
-    temporary.RevokeSession(ctx);
-  }
-  forget(*account, "");
-}
-
-void MailService::devLogin() {
-  const char* raw = std::getenv("ZEM_DEV_LOGIN");
-  if (!raw) return;
-  std::string value(raw);
-  size_t at = value.find("@http");
-  if (at == std::string::npos) return;
-  std::string before = value.substr(0, at);
-  size_t colon = before.find(':');
-  if (colon == std::string::npos) return;
-  auto result = SignIn(lifetime_, value.substr(at + 1), before.substr(0, colon), before.substr(colon + 1));
-  if (!result.ok()) LogLine("dev login: " + result.error().message);
+  emit(events::kAccountsChanged, text);
 }
 
 }  // namespace zem::mailservice

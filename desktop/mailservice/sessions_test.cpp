@@ -8,6 +8,7 @@
 #include "core/accounts/keyring_store.h"
 #include "core/client/api_error.h"
 #include "mailservice/service_fixture.h"
+#include "mailservice/sessions.h"
 #include "testsupport/test_env.h"
 #include "zem/build_settings.h"
 
@@ -96,30 +97,6 @@ TEST_F(SessionsTest, ServerAddressesMustBeLowerCaseWebURLs) {
   }
 }
 
-TEST_F(SessionsTest, DeviceNameDropsLocalAndFallsBackWithoutAHostName) {
-  struct Case {
-    Result<std::string> host;
-    std::string want;
-  };
-  const Case cases[] = {
-      {std::string("desk.local"), "Zem Mail on desk"},
-      {std::string(".local"), "Zem Mail for desktop"},
-      {std::string("local"), "Zem Mail on local"},
-      {std::string("desk.LOCAL"), "Zem Mail on desk.LOCAL"},
-      {std::string("x.local"), "Zem Mail on x"},
-      {std::string(""), "Zem Mail for desktop"},
-      {Error::Failed("no host"), "Zem Mail for desktop"},
-  };
-  for (const auto& c : cases) {
-    Platform p;
-    p.hostName = [&c] { return c.host; };
-    p.secrets = secrets_;
-    auto svc = NewMailService(p);
-    ASSERT_TRUE(svc.ok());
-    EXPECT_EQ((*svc)->deviceName(), c.want);
-  }
-}
-
 TEST_F(SessionsTest, SigningInAgainReplacesTheEntryAndMovesItToTheEnd) {
   std::string ann = signUp("ann");
   signUp("bob");
@@ -134,7 +111,7 @@ TEST_F(SessionsTest, SwitchingRebuildsTheSessionAndRefusesUnknownAccounts) {
   std::string ann = signUp("ann");
   std::string bob = signUp("bob");
   ASSERT_EQ(svc_->State().Current->ID, bob);
-  auto before = svc_->current();
+  auto before = svc_->sessions().current();
   ASSERT_TRUE(before.ok());
 
   ASSERT_TRUE(svc_->SwitchAccount(ann).ok());
@@ -145,9 +122,9 @@ TEST_F(SessionsTest, SwitchingRebuildsTheSessionAndRefusesUnknownAccounts) {
   EXPECT_TRUE((*before)->ctx.Done()) << "the replaced session keeps running";
 
   // Switching to the current account still makes a new session.
-  auto annSession = svc_->current();
+  auto annSession = svc_->sessions().current();
   ASSERT_TRUE(svc_->SwitchAccount(ann).ok());
-  EXPECT_NE(svc_->current()->get(), annSession->get());
+  EXPECT_NE(svc_->sessions().current()->get(), annSession->get());
   EXPECT_EQ(eventNames().size(), 4u);
 
   Status unknown = svc_->SwitchAccount("no-such-id");
@@ -178,9 +155,9 @@ TEST_F(SessionsTest, SigningOutRevokesOnTheServerAndMovesToTheFirstRemainingAcco
   EXPECT_FALSE(probe.refresh(creds->RefreshToken).ok());
 
   // Signing out another account leaves the open session alone.
-  auto open = svc_->current();
+  auto open = svc_->sessions().current();
   svc_->SignOut(ctx_, c);
-  EXPECT_EQ(svc_->current()->get(), open->get());
+  EXPECT_EQ(svc_->sessions().current()->get(), open->get());
   EXPECT_FALSE((*open)->ctx.Done());
 
   svc_->SignOut(ctx_, b);
@@ -198,7 +175,7 @@ TEST_F(SessionsTest, StartUpOpensTheCurrentAccountBeforeAnyCall) {
   signUp("bob");
   ASSERT_TRUE(svc_->SwitchAccount(ann).ok());
   svc_ = makeService();
-  EXPECT_FALSE(svc_->current().ok());
+  EXPECT_FALSE(svc_->sessions().current().ok());
   svc_->ServiceStartup(ctx_);
   auto state = svc_->State();
   ASSERT_TRUE(state.Current.has_value());
@@ -207,7 +184,7 @@ TEST_F(SessionsTest, StartUpOpensTheCurrentAccountBeforeAnyCall) {
   EXPECT_TRUE(page.ok()) << page.error().text();
 
   // Shutting down stops the session but keeps the account and its tokens.
-  auto session = svc_->current();
+  auto session = svc_->sessions().current();
   svc_->ServiceShutdown();
   EXPECT_TRUE((*session)->ctx.Done());
   EXPECT_EQ(svc_->State().Accounts.size(), 2u);

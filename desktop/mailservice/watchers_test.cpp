@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 
+#include "core/common/ui_events.h"
 #include "mailservice/service_fixture.h"
+#include "mailservice/sessions.h"
 
 namespace zem::mailservice::testing {
 namespace {
@@ -31,7 +33,7 @@ class WatchersTest : public ServiceTest {
 
   // Arms both watchers of the current session and runs their checks at once.
   void lookAgain() {
-    auto session = svc_->current();
+    auto session = svc_->sessions().current();
     ASSERT_TRUE(session.ok());
     (*session)->mailWatcher->schedule();
     (*session)->discussionWatcher->schedule();
@@ -42,7 +44,8 @@ class WatchersTest : public ServiceTest {
     auto names = eventNames();
     std::vector<std::string> out;
     for (size_t i = from; i < names.size(); ++i) {
-      if (names[i] != kMailChanged && names[i] != kDiscussionsChanged) out.push_back(names[i]);
+      if (names[i] != events::kMailChanged && names[i] != events::kDiscussionsChanged)
+        out.push_back(names[i]);
     }
     return out;
   }
@@ -114,7 +117,7 @@ TEST_F(WatchersTest, AClickOnAnotherAccountsNotificationSwitchesBackAndOpensTheM
 
   ASSERT_TRUE(notifier_->Click(mail.data));
   EXPECT_EQ(svc_->State().Current->ID, ann);
-  EXPECT_THAT(eventsSince(before), ElementsAre(kAccountsChanged, "notification:open"));
+  EXPECT_THAT(eventsSince(before), ElementsAre(events::kAccountsChanged, "notification:open"));
   auto events = shell_->Events();
   EXPECT_EQ(events.back().payload.at("id"), budget);
   EXPECT_EQ(events.back().payload.at("mailbox"), "INBOX");

@@ -1,5 +1,7 @@
 #include "main/app_menu.h"
 
+#include "core/common/ui_events.h"
+
 namespace zem::app {
 
 namespace {
@@ -40,7 +42,7 @@ std::vector<Menu> AppMenu() {
 void ActivateMenuItem(const MenuItem& item, platform::Shell& shell, std::string_view webmail_url) {
   switch (item.role) {
     case MenuRole::Command:
-      shell.Emit("menu", item.word);
+      shell.Emit(events::kMenu, item.word);
       break;
     case MenuRole::OpenWebmail:
       // Nothing to tell the user when no browser opens.

@@ -1,12 +1,20 @@
 #include "main/app_menu.h"
 
+#include <cctype>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
 #include <gmock/gmock.h>
+#include <nlohmann/json.hpp>
 
 #include "platform/fake/fake_shell.h"
 
 namespace zem::app {
 namespace {
 
+using ::testing::Contains;
 using ::testing::ElementsAre;
 
 // One row per menu entry, in order: "Menu/Label shortcut -> word", or the role's name.
@@ -81,6 +89,61 @@ TEST(AppMenuTest, ChoosingAnItem) {
     EXPECT_EQ(raised, c.raised);
     EXPECT_EQ(shell.OpenedURLs(), c.opened);
   }
+}
+
+// The keys the page binds to each menu word, as its command table lists them (written by the interface's
+// shell-commands.test.ts).
+std::map<std::string, std::vector<std::string>> pageKeys() {
+  std::ifstream in(ZEM_MENU_KEYS);
+  std::stringstream text;
+  text << in.rdbuf();
+  auto json = nlohmann::json::parse(text.str(), nullptr, false);
+  if (!json.is_object()) return {};
+  return json.get<std::map<std::string, std::vector<std::string>>>();
+}
+
+// The page's name for the press of an accelerator: the modifier, "shift+" only before a named key (a
+// letter says Shift by its case), then the key as the browser reports it. The page ignores presses with
+// Alt, so no name is given for those.
+std::string pageKeyName(std::string_view accelerator) {
+  bool mod = false, shift = false;
+  size_t plus;
+  while ((plus = accelerator.find('+')) != std::string_view::npos && plus + 1 < accelerator.size()) {
+    std::string_view part = accelerator.substr(0, plus);
+    if (part == "CmdOrCtrl") mod = true;
+    if (part == "Shift") shift = true;
+    if (part == "Alt") return "";
+    accelerator.remove_prefix(plus + 1);
+  }
+  std::string key(accelerator);
+  if (key.size() == 1) {
+    key[0] = static_cast<char>(shift ? std::toupper(key[0]) : std::tolower(key[0]));
+  } else if (shift) {
+    key = "shift+" + key;
+  }
+  return (mod ? "mod+" : "") + key;
+}
+
+// The window has no menu bar on every platform, so the page binds the menu's accelerators itself: each one
+// must reach the same command there.
+TEST(AppMenuTest, EveryAcceleratorIsAKeyThePageBindsToTheSameWord) {
+  const auto keys = pageKeys();
+  ASSERT_FALSE(keys.empty()) << ZEM_MENU_KEYS;
+  std::set<std::string> words;
+  for (const auto& menu : AppMenu()) {
+    for (const auto& item : menu.items) {
+      if (item.role != MenuRole::Command) continue;
+      words.insert(item.word);
+      auto bound = keys.find(item.word);
+      ASSERT_NE(bound, keys.end()) << item.word << " is no command of the page";
+      if (!item.shortcut.empty()) {
+        EXPECT_THAT(bound->second, Contains(pageKeyName(item.shortcut))) << item.label;
+      }
+    }
+  }
+  std::set<std::string> pageWords;
+  for (const auto& [word, _] : keys) pageWords.insert(word);
+  EXPECT_EQ(pageWords, words) << "the page answers a menu word the menu does not send";
 }
 
 }  // namespace

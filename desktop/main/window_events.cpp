@@ -1,5 +1,7 @@
 #include "main/window_events.h"
 
+#include "mailservice/file_transfer.h"
+#include "notify/dock_badge.h"
 #include "platform/linux/window_drop.h"
 
 namespace zem::app {
@@ -7,7 +9,7 @@ namespace zem::app {
 void OnFilesDropped(mailservice::MailService& service, const std::string& target,
                     const std::vector<std::string>& uris) {
   if (target.empty()) return;
-  service.dropped(target, platform::DroppedPaths(uris));
+  service.files().dropped(target, platform::DroppedPaths(uris));
 }
 
 void OnWindowFocused(mailservice::MailService& service) {

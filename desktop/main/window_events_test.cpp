@@ -8,6 +8,8 @@
 
 #include <gmock/gmock.h>
 
+#include "core/common/ui_events.h"
+#include "notify/dock_badge.h"
 #include "platform/fake/fake_badge.h"
 #include "platform/fake/fake_shell.h"
 
@@ -83,7 +85,7 @@ TEST_F(WindowEventsTest, DropsReachTheDropOperation) {
     }
     ASSERT_EQ(events.size(), before + 1);
     const auto& e = events.back();
-    EXPECT_EQ(e.name, mailservice::kAttachmentsDropped);
+    EXPECT_EQ(e.name, events::kAttachmentsDropped);
     EXPECT_EQ(e.payload.value("target", ""), c.target);
     std::vector<std::string> names;
     for (const auto& f : e.payload.at("files")) names.push_back(f.value("filename", ""));

@@ -6,6 +6,7 @@
 #include "core/address/address.h"
 #include "core/common/unicode.h"
 #include "core/models/json.h"
+#include "core/models/mailbox_names.h"
 #include "notify/notifier_slot.h"
 
 namespace zem::notify {
@@ -23,7 +24,7 @@ platform::Notification MailNotification(const accounts::Account& account,
     n.title = from.Name.empty() ? from.Email : from.Name;
     std::string body = (m.Subject.empty() ? std::string("(no subject)") : m.Subject) + "\n" + m.Snippet;
     n.body = std::string(text::TrimSpace(body));
-    if (m.Mailbox.empty()) m.Mailbox = "INBOX";
+    if (m.Mailbox.empty()) m.Mailbox = models::kInbox;
     n.data[kDataMessage] = models::Encode(m);
   } else {
     std::vector<std::string> names;

@@ -31,16 +31,16 @@ void notificationClicked(const Result<platform::NotificationData>& result, const
   if (!hooks.emit) return;
 
   if (std::string discussion = lookup(data, kDataDiscussion); !discussion.empty()) {
-    hooks.emit(kNotificationDiscussion, discussion);
+    hooks.emit(events::kNotificationDiscussion, discussion);
     return;
   }
   if (std::string message = lookup(data, kDataMessage); !message.empty()) {
     if (auto summary = models::Decode<models::MessageSummary>(message); summary.ok()) {
-      hooks.emit(kNotificationOpen, models::ToJSON(*summary));
+      hooks.emit(events::kNotificationOpen, models::ToJSON(*summary));
       return;
     }
   }
-  hooks.emit(kMenu, "mail");
+  hooks.emit(events::kMenu, "mail");
 }
 
 }  // namespace zem::notify

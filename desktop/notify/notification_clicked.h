@@ -8,13 +8,10 @@
 #include <nlohmann/json.hpp>
 
 #include "core/common/result.h"
+#include "core/common/ui_events.h"
 #include "platform/notifier.h"
 
 namespace zem::notify {
-
-inline constexpr const char* kNotificationOpen = "notification:open";
-inline constexpr const char* kNotificationDiscussion = "notification:discussion";
-inline constexpr const char* kMenu = "menu";
 
 // What a click needs from the service. Called on the notifier's thread with no lock held.
 struct ClickHooks {

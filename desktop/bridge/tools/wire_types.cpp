@@ -8,11 +8,13 @@
 
 #include "bridge/service_operations.h"
 #include "bridge/typescript.h"
+#include "core/accounts/account.h"
 #include "core/accounts/remote_images.h"
 #include "core/conversations/conversation.h"
 #include "core/models/calendar.h"
 #include "core/models/discussions.h"
 #include "core/models/mail.h"
+#include "core/models/mailbox_names.h"
 #include "core/models/people.h"
 #include "core/models/sending.h"
 #include "mailservice/records.h"
@@ -28,7 +30,7 @@ std::vector<bridge::RecordName> recordNames() {
   constexpr Origin kServer = Origin::Server;
   return {
       // Accounts
-      Named<mailservice::AccountInfo>("Account"),
+      Named<accounts::Account>("Account"),
       Named<mailservice::AppState>("AppState"),
       Named<models::User>("User", kServer),
       // Lists
@@ -81,6 +83,16 @@ std::vector<bridge::RecordName> recordNames() {
   };
 }
 
+// Texts the interface compares with what the back end sends: each object's values are declared once in C++.
+std::vector<bridge::WireTexts> texts(const std::vector<bridge::EventShape>& events) {
+  bridge::WireTexts mailboxes{
+      "MAILBOX", "Mailboxes by name, as the server and the back end address them.", {}};
+  for (std::string_view name : models::kMailboxNames) mailboxes.values.emplace_back(name);
+  bridge::WireTexts eventNames{"EVENT", "The events' names, as in BridgeEvents.", {}};
+  for (const auto& e : events) eventNames.values.push_back(e.name);
+  return {mailboxes, eventNames};
+}
+
 bool readFile(const std::string& path, std::string* out) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
@@ -102,7 +114,8 @@ int main(int argc, char** argv) {
   // A failed run leaves no output, so the next build runs it again instead of finding it done.
   std::remove(out.c_str());
 
-  bridge::WireDeclarations d{recordNames(), bridge::ServiceOperationShapes(), bridge::ServiceEvents()};
+  auto events = bridge::ServiceEvents();
+  bridge::WireDeclarations d{recordNames(), bridge::ServiceOperationShapes(), events, texts(events)};
   auto ts = bridge::WriteTypeScript(d);
   if (!ts.ok()) {
     std::fprintf(stderr, "zem_wire_types: %s\n", ts.error().text().c_str());

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <string>
+#include <tuple>
+
+#include "core/models/schema.h"
 
 namespace zem::accounts {
 
@@ -15,6 +18,13 @@ struct Account {
   const std::string& Name() const;
 
   bool operator==(const Account&) const = default;
+  // The same keys in "accounts.json" and on the bridge.
+  static constexpr auto fields() {
+    using models::Key;
+    return std::tuple{Key("id", &Account::ID), Key("email", &Account::Email),
+                      Key("display_name", &Account::DisplayName, models::kOpt),
+                      Key("server_url", &Account::ServerURL)};
+  }
 };
 
 }  // namespace zem::accounts

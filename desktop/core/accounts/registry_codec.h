@@ -37,18 +37,3 @@ std::string EncodeRegistry(const RegistryData& data);
 std::optional<RegistryData> DecodeRegistry(std::string_view text);
 
 }  // namespace zem::accounts
-
-namespace zem::models {
-
-// An account as the registry file keeps it.
-template <>
-struct Schema<accounts::Account> {
-  static constexpr auto fields() {
-    using accounts::Account;
-    return std::tuple{Key("id", &Account::ID), Key("email", &Account::Email),
-                      Key("display_name", &Account::DisplayName, kOpt),
-                      Key("server_url", &Account::ServerURL)};
-  }
-};
-
-}  // namespace zem::models

@@ -10,6 +10,7 @@
 #include "core/common/unicode.h"
 #include "core/conversations/predicates.h"
 #include "core/conversations/subject.h"
+#include "core/models/mailbox_names.h"
 
 namespace zem::conversations {
 namespace {
@@ -207,7 +208,7 @@ std::vector<std::string> Conversation::IDsIn(std::string_view mailbox) const {
 
 std::string Conversation::Mailbox() const {
   const std::string& box = Latest().Mailbox;
-  return box.empty() ? std::string(kDefaultMailbox) : box;
+  return box.empty() ? std::string(models::kInbox) : box;
 }
 
 ConversationView Conversation::View(std::string_view me) const& {

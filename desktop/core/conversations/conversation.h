@@ -12,7 +12,6 @@
 namespace zem::conversations {
 
 inline constexpr std::string_view kNoSubject = "(no subject)";
-inline constexpr std::string_view kDefaultMailbox = "INBOX";
 
 // One row of the message list as the interface receives it.
 struct ConversationView {

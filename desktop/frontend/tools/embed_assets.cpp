@@ -12,49 +12,11 @@
 #include <string>
 #include <vector>
 
-#include <openssl/evp.h>
-#include <openssl/sha.h>
-
-#include "frontend/page_policy.h"
+#include "frontend/page_scripts.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// The CSP source for an inline script: 'sha256-' and the Base64 of its SHA-256.
-std::string scriptHash(std::string_view script) {
-  unsigned char digest[SHA256_DIGEST_LENGTH];
-  SHA256(reinterpret_cast<const unsigned char*>(script.data()), script.size(), digest);
-  unsigned char base64[4 * ((SHA256_DIGEST_LENGTH + 2) / 3) + 1];
-  const int n = EVP_EncodeBlock(base64, digest, SHA256_DIGEST_LENGTH);
-  return "'sha256-" + std::string(reinterpret_cast<const char*>(base64), static_cast<size_t>(n)) + "'";
-}
-
-// The bodies of the page's inline <script> elements, those without a src. The export writes plain
-// lower-case tags, and a script body never holds "</script>".
-std::vector<std::string_view> inlineScripts(std::string_view html) {
-  std::vector<std::string_view> out;
-  for (size_t at = html.find("<script"); at != std::string_view::npos; at = html.find("<script", at)) {
-    const size_t open_end = html.find('>', at);
-    if (open_end == std::string_view::npos) break;
-    const std::string_view tag = html.substr(at, open_end - at);
-    const size_t close = html.find("</script>", open_end);
-    if (close == std::string_view::npos) break;
-    if (tag.find(" src=") == std::string_view::npos)
-      out.push_back(html.substr(open_end + 1, close - open_end - 1));
-    at = close;
-  }
-  return out;
-}
-
-std::string pagePolicy(const std::set<std::string>& hashes) {
-  std::string joined;
-  for (const auto& h : hashes) joined += (joined.empty() ? "" : " ") + h;
-  std::string policy(zem::frontend::kPagePolicyTemplate);
-  const std::string_view marker = "SCRIPT_HASHES";
-  policy.replace(policy.find(marker), marker.size(), joined);
-  return policy;
-}
 
 std::string contentType(const fs::path& p) {
   static const std::map<std::string, std::string> types = {
@@ -124,7 +86,8 @@ int main(int argc, char** argv) {
       return 1;
     }
     if (named[i].second.extension() == ".html") {
-      for (std::string_view script : inlineScripts(bytes)) hashes.insert(scriptHash(script));
+      for (std::string_view script : zem::frontend::InlineScripts(bytes))
+        hashes.insert(zem::frontend::ScriptHashSource(script));
     }
     out << "// " << named[i].first << "\nconst unsigned char kData" << i << "[] = {";
     for (size_t j = 0; j < bytes.size(); ++j) {
@@ -147,7 +110,8 @@ int main(int argc, char** argv) {
       << "                             [](const Entry& e, std::string_view p) { return e.path < p; });\n"
       << "  if (it == std::end(kEntries) || it->path != path) return nullptr;\n"
       << "  return &it->asset;\n}\n\n"
-      << "std::string_view PagePolicy() {\n  return " << quoted(pagePolicy(hashes)) << ";\n}\n\n"
+      << "std::string_view PagePolicy() {\n  return " << quoted(zem::frontend::PolicyWithScripts(hashes))
+      << ";\n}\n\n"
       << "}  // namespace zem::frontend\n";
 
   // Written through a temporary file so an interrupted run never leaves half a source behind.

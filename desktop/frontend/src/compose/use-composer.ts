@@ -1,5 +1,6 @@
 "use client";
 
+import { EVENT } from "@/lib/bridge/generated";
 import { useCallback, useEffect, useRef, useState } from "react";
 import { api } from "@/lib/bridge/api";
 import { bridge } from "@/lib/bridge/bridge";
@@ -50,7 +51,7 @@ export function useComposer(initial: ComposeContext): Composer {
   const change = useCallback((next: (now: ComposeContext) => ComposeContext) => setCtx(next), []);
 
   useEffect(
-    () => bridge().on("attachments:dropped", (e) => change((now) => droppedOn(now, dropId, e.data))),
+    () => bridge().on(EVENT.attachmentsDropped, (e) => change((now) => droppedOn(now, dropId, e.data))),
     [change, dropId],
   );
 

@@ -1,5 +1,6 @@
 "use client";
 
+import { EVENT } from "@/lib/bridge/generated";
 import { useEffect, useLayoutEffect, useMemo, useState } from "react";
 import { TooltipProvider } from "@/components/ui/tooltip";
 import { useShortcuts } from "@/hooks/use-shortcuts";
@@ -36,7 +37,7 @@ export function MainLayout() {
     performance.mark("zem:layout-committed");
   }, []);
 
-  useEffect(() => bridge().on("menu", (e) => runMenuWord(String(e.data), store.getState())), [store]);
+  useEffect(() => bridge().on(EVENT.menu, (e) => runMenuWord(String(e.data), store.getState())), [store]);
   useShortcuts(useMemo(() => shellShortcuts(store.getState), [store]));
   useCommands(useMemo(() => shellPaletteCommands(store.getState), [store]));
 

@@ -43,6 +43,15 @@ describe("menu words", () => {
   });
 });
 
+describe("the window's menu", () => {
+  // The native menu's accelerators are checked against this file (desktop/main/app_menu_test.cpp), so a key
+  // changed here must be changed there too. Refresh it with `npx vitest run -u`.
+  it("lists the keys the page binds for each menu word", async () => {
+    const keys = Object.fromEntries(SHELL_COMMANDS.flatMap((c) => (c.menu ? [[c.menu, c.keys ?? []] as const] : [])));
+    await expect(`${JSON.stringify(keys, null, 2)}\n`).toMatchFileSnapshot("./menu-keys.json");
+  });
+});
+
 describe("new event", () => {
   it.each([
     ["the menu word", (store: ReturnType<typeof onSearchTab>) => runMenuWord("new-event", store.getState())],

@@ -1,4 +1,5 @@
 import { bridge } from "@/lib/bridge/bridge";
+import { EVENT } from "@/lib/bridge/generated";
 import type { ConversationView } from "@/lib/bridge/types";
 import { conversationOf } from "@/lib/mail/conversation-of";
 import type { AppStoreHandle } from "./app-store";
@@ -8,15 +9,15 @@ export function listenToBridge({ store, on }: AppStoreHandle): () => void {
   const app = () => store.getState();
   const b = bridge();
   const offs = [
-    b.on("accounts:changed", (e) => {
+    b.on(EVENT.accountsChanged, (e) => {
       if (typeof e.data === "string" && e.data !== "") app().show(e.data);
       void app().refreshState();
     }),
-    b.on("mail:changed", () => on.mailChanged()),
-    b.on("discussions:changed", () => on.discussionsChanged()),
+    b.on(EVENT.mailChanged, () => on.mailChanged()),
+    b.on(EVENT.discussionsChanged, () => on.discussionsChanged()),
     // An account change told before the stream connected (a session ended at start, say) would be lost.
     b.onEventsConnected(() => void app().refreshState()),
-    b.on("notification:open", (e) => {
+    b.on(EVENT.notificationOpen, (e) => {
       void (async () => {
         await app().refreshState();
         let first: ConversationView | undefined;
@@ -28,7 +29,7 @@ export function listenToBridge({ store, on }: AppStoreHandle): () => void {
         if (first) on.openFromNotification(first);
       })();
     }),
-    b.on("notification:discussion", (e) => {
+    b.on(EVENT.notificationDiscussion, (e) => {
       void (async () => {
         await app().refreshState();
         on.openDiscussionFromNotification(e.data);

@@ -370,6 +370,27 @@ export interface BridgeEvents {
 
 export type BridgeEventName = keyof BridgeEvents;
 
+// Mailboxes by name, as the server and the back end address them.
+export const MAILBOX = {
+  inbox: "INBOX",
+  sent: "Sent",
+  archive: "Archive",
+  trash: "Trash",
+  drafts: "Drafts",
+  junk: "Junk",
+} as const;
+
+// The events' names, as in BridgeEvents.
+export const EVENT = {
+  accountsChanged: "accounts:changed",
+  mailChanged: "mail:changed",
+  discussionsChanged: "discussions:changed",
+  menu: "menu",
+  attachmentsDropped: "attachments:dropped",
+  notificationOpen: "notification:open",
+  notificationDiscussion: "notification:discussion",
+} as const;
+
 // Calls an operation by name with its arguments in order; the options are the caller's own.
 export type Caller<Options> = <T>(name: string, args: unknown[], options?: Options) => Promise<T>;
 
@@ -377,8 +398,8 @@ export type Caller<Options> = <T>(name: string, args: unknown[], options?: Optio
 export function operations<Options>(call: Caller<Options>) {
   return {
     State: (options?: Options) => call<AppState>("State", [], options),
-    SignIn: (server: string, user: string, password: string, options?: Options) =>
-      call<string>("SignIn", [server, user, password], options),
+    SignIn: (server: string, email: string, password: string, options?: Options) =>
+      call<string>("SignIn", [server, email, password], options),
     VerifyCode: (server: string, challenge: string, code: string, options?: Options) =>
       call<null>("VerifyCode", [server, challenge, code], options),
     SwitchAccount: (id: string, options?: Options) => call<null>("SwitchAccount", [id], options),
@@ -386,12 +407,12 @@ export function operations<Options>(call: Caller<Options>) {
     Meta: (options?: Options) => call<Meta>("Meta", [], options),
     List: (source: Source, offset: number, limit: number, options?: Options) =>
       call<ListPage>("List", [source, offset, limit], options),
-    Group: (rows: MessageSummary[], options?: Options) => call<ConversationView[]>("Group", [rows], options),
+    Group: (summaries: MessageSummary[], options?: Options) => call<ConversationView[]>("Group", [summaries], options),
     Thread: (mailbox: string, subject: string, options?: Options) =>
       call<ThreadView>("Thread", [mailbox, subject], options),
     Message: (mailbox: string, id: string, options?: Options) => call<Message>("Message", [mailbox, id], options),
-    SplitQuoted: (text: string, options?: Options) => call<QuotedSplit>("SplitQuoted", [text], options),
-    Move: (ids: string[], target: string, options?: Options) => call<null>("Move", [ids, target], options),
+    SplitQuoted: (body: string, options?: Options) => call<QuotedSplit>("SplitQuoted", [body], options),
+    Move: (ids: string[], destination: string, options?: Options) => call<null>("Move", [ids, destination], options),
     SetFlags: (ids: string[], add: string[], remove: string[], options?: Options) =>
       call<null>("SetFlags", [ids, add, remove], options),
     Remind: (ids: string[], at: string | Date, options?: Options) => call<null>("Remind", [ids, at], options),
@@ -423,11 +444,11 @@ export function operations<Options>(call: Caller<Options>) {
     AskBeforeRemoteImages: (ask: boolean, options?: Options) =>
       call<RemoteImageSettings>("AskBeforeRemoteImages", [ask], options),
     SearchChips: (options?: Options) => call<string[]>("SearchChips", [], options),
-    PartialSearch: (text: string, options?: Options) => call<SearchPartial>("PartialSearch", [text], options),
-    CompleteSearch: (text: string, operator: string, address: string, options?: Options) =>
-      call<string>("CompleteSearch", [text, operator, address], options),
-    AppendSearchChip: (chip: string, text: string, options?: Options) =>
-      call<string>("AppendSearchChip", [chip, text], options),
+    PartialSearch: (query: string, options?: Options) => call<SearchPartial>("PartialSearch", [query], options),
+    CompleteSearch: (query: string, op: string, address: string, options?: Options) =>
+      call<string>("CompleteSearch", [query, op, address], options),
+    AppendSearchChip: (chip: string, query: string, options?: Options) =>
+      call<string>("AppendSearchChip", [chip, query], options),
     RecentSearches: (options?: Options) => call<string[]>("RecentSearches", [], options),
     RecordSearch: (query: string, options?: Options) => call<string[]>("RecordSearch", [query], options),
     RemoveSearch: (query: string, options?: Options) => call<string[]>("RemoveSearch", [query], options),
@@ -440,24 +461,23 @@ export function operations<Options>(call: Caller<Options>) {
     DeleteEvent: (id: string, options?: Options) => call<null>("DeleteEvent", [id], options),
     Discussions: (options?: Options) => call<DiscussionSummary[]>("Discussions", [], options),
     Discussion: (id: string, options?: Options) => call<Discussion>("Discussion", [id], options),
-    DiscussionMessage: (discussionId: string, messageId: string, options?: Options) =>
-      call<Message>("DiscussionMessage", [discussionId, messageId], options),
-    SaveDiscussionAttachment: (discussionId: string, messageId: string, index: number, filename: string, options?: Options) =>
-      call<string>("SaveDiscussionAttachment", [discussionId, messageId, index, filename], options),
-    OpenDiscussionAttachment: (discussionId: string, messageId: string, index: number, filename: string, options?: Options) =>
-      call<null>("OpenDiscussionAttachment", [discussionId, messageId, index, filename], options),
-    StartDiscussion: (messageId: string, body: string, mentions: string[], options?: Options) =>
-      call<Discussion>("StartDiscussion", [messageId, body, mentions], options),
-    Comment: (discussionId: string, body: string, mentions: string[], options?: Options) =>
-      call<Discussion>("Comment", [discussionId, body, mentions], options),
-    EditComment: (discussionId: string, commentId: string, body: string, mentions: string[], options?: Options) =>
-      call<Discussion>("EditComment", [discussionId, commentId, body, mentions], options),
-    DeleteComment: (discussionId: string, commentId: string, options?: Options) =>
-      call<null>("DeleteComment", [discussionId, commentId], options),
-    DiscussionDone: (discussionId: string, done: boolean, options?: Options) =>
-      call<null>("DiscussionDone", [discussionId, done], options),
-    RemoveFromDiscussion: (discussionId: string, userId: string, options?: Options) =>
-      call<null>("RemoveFromDiscussion", [discussionId, userId], options),
+    DiscussionMessage: (id: string, message: string, options?: Options) =>
+      call<Message>("DiscussionMessage", [id, message], options),
+    SaveDiscussionAttachment: (id: string, message: string, index: number, filename: string, options?: Options) =>
+      call<string>("SaveDiscussionAttachment", [id, message, index, filename], options),
+    OpenDiscussionAttachment: (id: string, message: string, index: number, filename: string, options?: Options) =>
+      call<null>("OpenDiscussionAttachment", [id, message, index, filename], options),
+    StartDiscussion: (message: string, body: string, mentions: string[], options?: Options) =>
+      call<Discussion>("StartDiscussion", [message, body, mentions], options),
+    Comment: (id: string, body: string, mentions: string[], options?: Options) =>
+      call<Discussion>("Comment", [id, body, mentions], options),
+    EditComment: (id: string, comment: string, body: string, mentions: string[], options?: Options) =>
+      call<Discussion>("EditComment", [id, comment, body, mentions], options),
+    DeleteComment: (id: string, comment: string, options?: Options) =>
+      call<null>("DeleteComment", [id, comment], options),
+    DiscussionDone: (id: string, done: boolean, options?: Options) => call<null>("DiscussionDone", [id, done], options),
+    RemoveFromDiscussion: (id: string, member: string, options?: Options) =>
+      call<null>("RemoveFromDiscussion", [id, member], options),
     Directory: (options?: Options) => call<DirectoryEntry[]>("Directory", [], options),
   };
 }

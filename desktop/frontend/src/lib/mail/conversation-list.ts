@@ -1,10 +1,11 @@
+import { MAILBOX } from "@/lib/bridge/generated";
 import { api, type Api } from "@/lib/bridge/api";
 import type { ConversationView, ListPage, MessageSummary } from "@/lib/bridge/types";
 import type { ChangeSignal } from "@/lib/change-signal";
 import { errorText } from "@/lib/errors";
 import { FLAGGED, refreshConversations, SEEN, withFlag } from "./flags";
 import { targetIds } from "./target-ids";
-import { ARCHIVE, INBOX, type ListedView, listSource, TRASH, viewMailbox } from "./view";
+import { type ListedView, listSource, viewMailbox } from "./view";
 
 export const PAGE_SIZE = 50;
 
@@ -167,15 +168,15 @@ export class ConversationList {
   }
 
   markDone(conversation: ConversationView): Promise<Undo | undefined> {
-    return this.move(conversation, ARCHIVE, viewMailbox(this.view) || INBOX);
+    return this.move(conversation, MAILBOX.archive, viewMailbox(this.view) || MAILBOX.inbox);
   }
 
   trash(conversation: ConversationView): Promise<Undo | undefined> {
-    return this.move(conversation, TRASH, viewMailbox(this.view) || INBOX);
+    return this.move(conversation, MAILBOX.trash, viewMailbox(this.view) || MAILBOX.inbox);
   }
 
   moveToInbox(conversation: ConversationView): Promise<Undo | undefined> {
-    return this.move(conversation, INBOX, viewMailbox(this.view) || ARCHIVE);
+    return this.move(conversation, MAILBOX.inbox, viewMailbox(this.view) || MAILBOX.archive);
   }
 
   async remind(conversation: ConversationView, time: Date | string): Promise<boolean> {
@@ -224,7 +225,7 @@ export class ConversationList {
     this.rows = [];
     this.update({ conversations: [] });
     try {
-      await this.calls.Move(ids, ARCHIVE);
+      await this.calls.Move(ids, MAILBOX.archive);
     } catch (err) {
       await this.failAndReload(err);
       return 0;

@@ -1,5 +1,6 @@
+import { MAILBOX } from "@/lib/bridge/generated";
 import type { MailLabel, Mailbox } from "@/lib/bridge/types";
-import { INBOX, type MailView } from "./view";
+import { type MailView } from "./view";
 
 export interface EmptyState {
   icon: "search" | "inbox" | "check";
@@ -36,7 +37,7 @@ export interface TabEntry {
 // The inbox and the splits share one strip of tabs; the strip counts a split's conversations, not its unread.
 export function tabStrip(mailboxes: readonly Mailbox[], splits: readonly MailLabel[]): TabEntry[] {
   return [
-    { view: { kind: "inbox" }, count: mailboxes.find((m) => m.name === INBOX)?.unseen ?? 0 },
+    { view: { kind: "inbox" }, count: mailboxes.find((m) => m.name === MAILBOX.inbox)?.unseen ?? 0 },
     ...splits.map((l) => ({ view: { kind: "label", id: l.id, name: l.name } as const, count: l.total })),
   ];
 }

@@ -1,6 +1,7 @@
+import { MAILBOX } from "@/lib/bridge/generated";
 import type { Command } from "@/lib/commands";
 import type { MailLabel, Mailbox } from "@/lib/bridge/types";
-import { INBOX, type MailView, viewKey, viewTitle } from "./view";
+import { type MailView, viewKey, viewTitle } from "./view";
 
 export type NavIcon = "inbox" | "split" | "star" | "clock" | "calendar-clock" | "folder" | "tag";
 
@@ -21,7 +22,7 @@ export interface NavGroup {
 
 export const STARRED_VIEW: MailView = { kind: "search", query: "is:starred", title: "Starred" };
 
-const FOLDERS = ["Sent", "Archive", "Drafts", "Junk", "Trash"];
+const FOLDERS = [MAILBOX.sent, MAILBOX.archive, MAILBOX.drafts, MAILBOX.junk, MAILBOX.trash];
 
 // The sidebar's mail views in their four groups; the labels group only when there are plain labels.
 export function navigation(
@@ -29,7 +30,7 @@ export function navigation(
   splits: readonly MailLabel[],
   plainLabels: readonly MailLabel[],
 ): NavGroup[] {
-  const unseen = mailboxes.find((m) => m.name === INBOX)?.unseen ?? 0;
+  const unseen = mailboxes.find((m) => m.name === MAILBOX.inbox)?.unseen ?? 0;
   const labelView = (l: MailLabel): MailView => ({ kind: "label", id: l.id, name: l.name });
   const groups: NavGroup[] = [
     {

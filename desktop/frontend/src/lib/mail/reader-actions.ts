@@ -1,6 +1,7 @@
+import { MAILBOX } from "@/lib/bridge/generated";
 import type { MessageSummary } from "@/lib/bridge/types";
 import { inboxIds, nonSentIds } from "./target-ids";
-import { ARCHIVE, INBOX, type MailView, TRASH, viewMailbox } from "./view";
+import { type MailView, viewMailbox } from "./view";
 
 export interface ReaderMove {
   ids: string[];
@@ -12,11 +13,11 @@ export interface ReaderMove {
 export function readerMove(view: MailView, messages: readonly MessageSummary[], action: "done" | "trash"): ReaderMove {
   return {
     ids: action === "trash" ? nonSentIds(messages) : inboxIds(messages),
-    target: action === "trash" ? TRASH : ARCHIVE,
-    undoMailbox: viewMailbox(view) || INBOX,
+    target: action === "trash" ? MAILBOX.trash : MAILBOX.archive,
+    undoMailbox: viewMailbox(view) || MAILBOX.inbox,
   };
 }
 
 export function offersMoveToInbox(view: MailView): boolean {
-  return viewMailbox(view) !== INBOX;
+  return viewMailbox(view) !== MAILBOX.inbox;
 }

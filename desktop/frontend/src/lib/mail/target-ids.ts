@@ -1,18 +1,19 @@
+import { MAILBOX } from "@/lib/bridge/generated";
 import type { ConversationView, MessageSummary } from "@/lib/bridge/types";
-import { INBOX, SENT, type MailView, viewMailbox } from "./view";
+import { type MailView, viewMailbox } from "./view";
 
 export function allIds(messages: readonly MessageSummary[]): string[] {
   return messages.map((m) => m.id);
 }
 
 export function nonSentIds(messages: readonly MessageSummary[]): string[] {
-  return messages.filter((m) => m.mailbox !== SENT).map((m) => m.id);
+  return messages.filter((m) => m.mailbox !== MAILBOX.sent).map((m) => m.id);
 }
 
 // Acting on a conversation from a view without a mailbox touches its inbox copies; when it has left the inbox,
 // everything but the user's own sent copies.
 export function inboxIds(messages: readonly MessageSummary[]): string[] {
-  const inInbox = messages.filter((m) => m.mailbox === INBOX).map((m) => m.id);
+  const inInbox = messages.filter((m) => m.mailbox === MAILBOX.inbox).map((m) => m.id);
   return inInbox.length > 0 ? inInbox : nonSentIds(messages);
 }
 

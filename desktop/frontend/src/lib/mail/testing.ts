@@ -1,9 +1,10 @@
 // Builders for the mail logic's tests: rows and conversations with only the fields a case cares about.
+import { MAILBOX } from "@/lib/bridge/generated";
 import type { ConversationView, MessageSummary } from "@/lib/bridge/types";
 import { FLAGGED, hasFlag, isUnread } from "./flags";
 
 export function row(id: string, fields: Partial<MessageSummary> = {}): MessageSummary {
-  return { id, uid: 0, subject: id, flags: ["\\Seen"], mailbox: "INBOX", ...fields };
+  return { id, uid: 0, subject: id, flags: ["\\Seen"], mailbox: MAILBOX.inbox, ...fields };
 }
 
 export function conversation(id: string, messages: MessageSummary[]): ConversationView {

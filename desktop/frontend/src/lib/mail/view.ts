@@ -1,3 +1,4 @@
+import { MAILBOX } from "@/lib/bridge/generated";
 import type { Source } from "@/lib/bridge/types";
 
 // The mail views the Mail tab can show.
@@ -11,11 +12,6 @@ export type MailView =
 
 // The views that list conversations; reminders and scheduled sends have lists of their own.
 export type ListedView = Extract<MailView, { kind: "inbox" | "label" | "folder" | "search" }>;
-
-export const INBOX = "INBOX";
-export const ARCHIVE = "Archive";
-export const TRASH = "Trash";
-export const SENT = "Sent";
 
 export function viewKey(view: MailView): string {
   switch (view.kind) {
@@ -41,7 +37,7 @@ export function viewTitle(view: MailView): string {
     case "label":
       return view.name;
     case "folder":
-      return view.name === INBOX ? "Inbox" : view.name;
+      return view.name === MAILBOX.inbox ? "Inbox" : view.name;
     case "search":
       return view.title || view.query;
     case "reminders":
@@ -55,7 +51,7 @@ export function viewTitle(view: MailView): string {
 export function viewMailbox(view: MailView): string {
   switch (view.kind) {
     case "inbox":
-      return INBOX;
+      return MAILBOX.inbox;
     case "folder":
       return view.name;
     default:
@@ -65,7 +61,7 @@ export function viewMailbox(view: MailView): string {
 
 // Whether "Done" is offered: everywhere but in folders other than the inbox.
 export function isInboxLike(view: MailView): boolean {
-  return view.kind !== "folder" || view.name === INBOX;
+  return view.kind !== "folder" || view.name === MAILBOX.inbox;
 }
 
 export function listSource(view: ListedView): Source {

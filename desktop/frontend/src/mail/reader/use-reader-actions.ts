@@ -1,5 +1,6 @@
 "use client";
 
+import { MAILBOX } from "@/lib/bridge/generated";
 import { api } from "@/lib/bridge/api";
 import type { ConversationView, ReplyMode } from "@/lib/bridge/types";
 import { errorText } from "@/lib/errors";
@@ -8,7 +9,6 @@ import { readerMove } from "@/lib/mail/reader-actions";
 import { isStarredThread } from "@/lib/mail/thread";
 import type { ThreadStore } from "@/lib/mail/thread-store";
 import { allIds, inboxIds, nonSentIds } from "@/lib/mail/target-ids";
-import { INBOX } from "@/lib/mail/view";
 import { formatWhen } from "@/lib/format";
 import { useApp } from "@/state/app-context";
 import type { ComposeContext, OpenThread } from "@/state/types";
@@ -96,7 +96,7 @@ export function useReaderActions({ thread, store, onClose, onOpen, onReply }: Re
 
   const moveToInbox = async () => {
     try {
-      await api.Move(nonSentIds(messages()), INBOX);
+      await api.Move(nonSentIds(messages()), MAILBOX.inbox);
     } catch (err) {
       show(errorText(err));
       return;
