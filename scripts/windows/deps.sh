@@ -189,6 +189,13 @@ build_abseil() {
 build_re2() {
   local src
   src="$(fetch re2)"
+  # Debian's sources drop the generated Unicode and Perl class tables; they are made from unicode-data.
+  (
+    cd "$src"
+    perl re2/make_perl_groups.pl >re2/perl_groups.cc
+    /usr/bin/python3 re2/make_unicode_casefold.py >re2/unicode_casefold.cc
+    /usr/bin/python3 re2/make_unicode_groups.py >re2/unicode_groups.cc
+  )
   cmake_build "$src" -DRE2_BUILD_TESTING=OFF -DCMAKE_CXX_STANDARD=20
   write_pc re2 "RE2 regular expressions" "$(upstream_version)" "-L\${prefix}/lib -lre2"
 }
@@ -199,23 +206,24 @@ build_googletest() {
   cmake_build "$src" -DBUILD_GMOCK=ON -DINSTALL_GTEST=ON -Dgtest_force_shared_crt=ON
 }
 
+# The amalgamation is generated with this machine's own compiler and tclsh (the configure script mixes host and
+# target when cross-compiling); only the library is cross-compiled, with FTS5 and JSON for the stand-in server.
 build_sqlite3() {
   local src
   src="$(fetch sqlite3)"
   (
     cd "$src"
     mkdir -p _build && cd _build
-    # The amalgamation and lemon are made with the host's compiler and tclsh.
     {
-      ../configure --host="$target" CC="$cc" BCC=gcc --prefix="$dest" --disable-shared --enable-static \
-        --disable-tcl --disable-readline --disable-load-extension --enable-threadsafe &&
-        make -j "$jobs" libsqlite3.la
+      ../configure --disable-tcl --disable-readline && make sqlite3.c &&
+        "$cc" -O2 -DSQLITE_THREADSAFE=1 -DSQLITE_ENABLE_FTS5 -DSQLITE_ENABLE_FTS4 -DSQLITE_OMIT_LOAD_EXTENSION \
+          -c sqlite3.c -o sqlite3.o
     } >"$work/sqlite.log" 2>&1 || {
       tail -30 "$work/sqlite.log" >&2
       exit 1
     }
+    "$target-ar" rcs "$dest/lib/libsqlite3.a" sqlite3.o
     cp sqlite3.h "$dest/include/"
-    cp .libs/libsqlite3.a "$dest/lib/"
   )
   write_pc sqlite3 "SQL database engine" "$(upstream_version)" "-L\${prefix}/lib -lsqlite3"
 }
@@ -305,16 +313,18 @@ for entry in "${dependencies[@]}"; do
 done
 
 dest="$(mktemp -d "$prefix.XXXXXX")"
+recorded=()
 for entry in "${dependencies[@]}"; do
   read -r pkg _ <<<"$entry"
   part="$parts/$pkg-${key[$pkg]}"
   cp -a "$part/." "$dest/"
   cat "$part/.source" >>"$dest/.sources"
-  # Package files record the folder they were installed to, and the parts' own places. Libraries are left
-  # alone: a path inside an object file cannot change length.
-  for recorded in "$(cat "$part/.built-at")" "$part"; do
-    grep -rlIF "$recorded" "$dest" 2>/dev/null | while read -r f; do sed -i "s|$recorded|$prefix|g" "$f"; done
-  done
+  recorded+=("$(cat "$part/.built-at")" "$part")
+done
+# Package files record the folder each part was installed to, and the parts' own places (libcurl's names
+# zlib's). Libraries are left alone: a path inside an object file cannot change length.
+for path in "${recorded[@]}"; do
+  { grep -rlIF "$path" "$dest" || true; } | while read -r f; do sed -i "s|$path|$prefix|g" "$f"; done
 done
 rm -f "$dest/.source" "$dest/.built-at"
 touch "$dest/.complete"
