@@ -1,6 +1,8 @@
 # Windows specifics that follow the dependency lookup (the windows-cross preset).
 
 add_compile_options("SHELL:-include ${CMAKE_CURRENT_LIST_DIR}/windows_prelude.h")
+# PE objects hold at most 32,767 sections unless told otherwise; the larger test files need more.
+add_compile_options(-Wa,-mbig-obj)
 
 # The static libraries name none of the system libraries they call.
 set_property(TARGET OpenSSL::Crypto APPEND PROPERTY INTERFACE_LINK_LIBRARIES ws2_32 crypt32 bcrypt user32 advapi32)

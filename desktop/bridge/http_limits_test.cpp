@@ -1,15 +1,16 @@
 // What serve mode takes on at once: its listen backlog, the size and depth of bodies, and calls beyond
 // its threads.
-#include <arpa/inet.h>
 #include <httplib.h>
+#ifdef __linux__
+#include <arpa/inet.h>
 #include <linux/inet_diag.h>
 #include <linux/netlink.h>
 #include <linux/sock_diag.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <stdlib.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#endif
 
 #include <atomic>
 #include <filesystem>
@@ -23,6 +24,7 @@
 #include "bridge/http_server.h"
 #include "bridge/limits.h"
 #include "core/common/http_listen.h"
+#include "testsupport/test_env.h"
 
 namespace zem::bridge {
 namespace {
@@ -31,6 +33,7 @@ using ::testing::HasSubstr;
 
 const std::string kToken(64, 'd');
 
+#ifdef __linux__
 // The longest accept queue of the TCP socket listening on `port`, as the kernel reports it to `ss -l`
 // (its Send-Q); -1 when no such socket is found.
 int listenBacklog(int port) {
@@ -67,6 +70,7 @@ int listenBacklog(int port) {
   close(fd);
   return found;
 }
+#endif
 
 class HttpLimitsTest : public ::testing::Test {
  protected:
@@ -79,8 +83,7 @@ class HttpLimitsTest : public ::testing::Test {
     options.files.pick = [](const std::vector<std::string>& paths) -> Result<JSON> {
       return JSON(paths.size());
     };
-    char folder[] = "/tmp/zem-limits-test-XXXXXX";
-    temp = mkdtemp(folder);
+    temp = testsupport::MakeTempDir("zem-limits-test-");
     options.files.temp_dir = temp;
     server = std::make_unique<HttpServer>(ops, hub, options);
     auto started = server->Start();
@@ -106,13 +109,15 @@ class HttpLimitsTest : public ::testing::Test {
   std::string temp;
 };
 
+#ifdef __linux__
 // The library listens with a backlog of 5: of a burst of connections, the rest were dropped and retried
-// after a second, then three, then seven.
+// after a second, then three, then seven. Only Linux tells a socket's backlog.
 TEST_F(HttpLimitsTest, ListensWithTheSystemsLargestBacklog) {
   start({});
   ASSERT_GT(SystemListenBacklog(), 5);
   EXPECT_EQ(listenBacklog(port), SystemListenBacklog());
 }
+#endif
 
 std::string nested(int depth, std::string_view inner = "1") {
   return std::string(static_cast<size_t>(depth), '[') + std::string(inner) +

@@ -1,12 +1,6 @@
 #include "bridge/http_server.h"
 
 #include <httplib.h>
-#ifndef _WIN32
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-#endif
 
 #include <condition_variable>
 #include <filesystem>
@@ -19,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "bridge/token.h"
+#include "testsupport/loopback_socket.h"
 #include "testsupport/test_env.h"
 
 namespace zem::bridge {
@@ -150,16 +145,14 @@ class HttpServerTest : public ::testing::Test {
 
 // The response head as sent, for headers the client library would decode.
 std::string rawHead(int port, const std::string& target) {
-#ifdef _WIN32
-  const auto close = [](SOCKET s) { closesocket(s); };
-#endif
-  const socket_t fd = socket(AF_INET, SOCK_STREAM, 0);
+  using testsupport::CloseSocket;
+  const testsupport::Socket fd = socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
   addr.sin_port = htons(static_cast<uint16_t>(port));
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-    close(fd);
+    CloseSocket(fd);
     return {};
   }
   std::string req = "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
@@ -169,7 +162,7 @@ std::string rawHead(int port, const std::string& target) {
   char buf[4096];
   for (int n; (n = static_cast<int>(recv(fd, buf, sizeof buf, 0))) > 0;)
     got.append(buf, static_cast<size_t>(n));
-  close(fd);
+  CloseSocket(fd);
   return got.substr(0, got.find("\r\n\r\n"));
 }
 
@@ -434,7 +427,10 @@ TEST_F(HttpServerTest, UploadsAreStoredInFreshFoldersAndPicked) {
     std::ifstream in(p);
     std::string got((std::istreambuf_iterator<char>(in)), {});
     EXPECT_EQ(got, contents[i]);
+#ifndef _WIN32
+    // Windows keeps the user-only access in the file's DACL (platform/windows/system_test.cpp).
     EXPECT_EQ(fs::status(p).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+#endif
   }
   EXPECT_EQ(folders.size(), 3u);
   EXPECT_FALSE(fs::exists(fs::path(temp).parent_path() / "escape.txt"));

@@ -12,6 +12,8 @@ fi
 packages=(
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev
   wine wine64 dpkg-dev xz-utils tcl
+  # RE2's generated tables, which Debian's sources leave out
+  unicode-data python3-six perl
 )
 
 # `apt-get source` needs deb-src entries; they mirror the binary entries of Debian's own sources file, with the

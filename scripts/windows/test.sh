@@ -36,12 +36,13 @@ step configure cmake --preset windows-cross -DZEM_WINDOWS_DEPS="$ZEM_WINDOWS_DEP
 mkdir -p "$logs"
 
 # One Wine server for every program below, so each process start does not pay for a new one; ended at exit.
+# The server starts first: wineboot would start one of its own, and a second would not start beside it.
 wine_up() {
-  if [ ! -f "$WINEPREFIX/system.reg" ]; then
-    mkdir -p "$WINEPREFIX"
-    DISPLAY= WINEDLLOVERRIDES="mscoree,mshtml=" wineboot --init >/dev/null 2>&1
-  fi
+  mkdir -p "$WINEPREFIX"
   wineserver -p
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    DISPLAY='' WINEDLLOVERRIDES="mscoree,mshtml=" wineboot --init >/dev/null 2>&1
+  fi
 }
 trap 'wineserver -k 2>/dev/null || true' EXIT
 step "wine prefix" wine_up

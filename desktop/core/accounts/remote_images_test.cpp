@@ -55,9 +55,12 @@ TEST_F(RemoteImageStoreTest, ChangesOutliveTheStoreAndStayWithTheirAccount) {
   EXPECT_THAT(forgotten->Senders, ElementsAre("ann@zem.example"));
   EXPECT_THAT(RemoteImageStore(folder()).Get("acct-1")->Senders, ElementsAre("ann@zem.example"));
 
+#ifndef _WIN32
+  // On Windows the file takes the user-only permissions of the profile folder it is made in.
   struct stat st {};
   ASSERT_EQ(::stat(reopened.PathOf("acct-1").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
+#endif
 }
 
 TEST_F(RemoteImageStoreTest, ABlankSenderIsRefused) {

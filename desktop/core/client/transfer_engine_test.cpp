@@ -2,15 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <functional>
 #include <thread>
 
 #include "core/client/scripted_server.h"
+#include "testsupport/loopback_socket.h"
 
 namespace zem::client {
 namespace {
@@ -155,7 +151,9 @@ TEST_F(TransferEngineTest, TimeLimitsOfContextAndEngine) {
 // One connection on a loopback socket, handled by `serve` with the accepted socket.
 class RawServer {
  public:
-  explicit RawServer(std::function<void(int)> serve) {
+  using Socket = testsupport::Socket;
+
+  explicit RawServer(std::function<void(Socket)> serve) {
     listener_ = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
@@ -166,21 +164,21 @@ class RawServer {
     getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &len);
     port_ = ntohs(addr.sin_port);
     thread_ = std::thread([this, serve = std::move(serve)] {
-      int conn = accept(listener_, nullptr, nullptr);
-      if (conn < 0) return;
+      Socket conn = accept(listener_, nullptr, nullptr);
+      if (conn == testsupport::kNoSocket) return;
       serve(conn);
-      close(conn);
+      testsupport::CloseSocket(conn);
     });
   }
   ~RawServer() {
-    shutdown(listener_, SHUT_RDWR);
-    close(listener_);
+    shutdown(listener_, testsupport::kShutBoth);
+    testsupport::CloseSocket(listener_);
     thread_.join();
   }
   std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/api/compose"; }
 
   // Reads the request's head and, when `whole`, its body (by its Content-Length) too.
-  static void readRequest(int conn, bool whole) {
+  static void readRequest(Socket conn, bool whole) {
     std::string got;
     char buf[65536];
     size_t head_end = std::string::npos;
@@ -195,14 +193,14 @@ class RawServer {
         }
       }
       if (head_end != std::string::npos && got.size() >= head_end + 4 + want) return;
-      ssize_t n = recv(conn, buf, sizeof buf, 0);
+      const int n = static_cast<int>(recv(conn, buf, sizeof buf, 0));
       if (n <= 0) return;
       got.append(buf, static_cast<size_t>(n));
     }
   }
 
  private:
-  int listener_ = -1;
+  Socket listener_ = testsupport::kNoSocket;
   int port_ = 0;
   std::thread thread_;
 };
@@ -213,23 +211,24 @@ TEST(TransferEngineAnswers, ALostAnswerIsToldApartFromARequestThatNeverArrived) 
   struct Case {
     std::string name;
     size_t body_bytes;
-    std::function<void(int)> serve;
+    std::function<void(RawServer::Socket)> serve;
     ErrorKind want;
   };
   const Case cases[] = {
-      {"no answer at all", 100, [](int conn) { RawServer::readRequest(conn, true); }, ErrorKind::AnswerLost},
+      {"no answer at all", 100, [](RawServer::Socket conn) { RawServer::readRequest(conn, true); },
+       ErrorKind::AnswerLost},
       {"half an answer", 100,
-       [](int conn) {
+       [](RawServer::Socket conn) {
          RawServer::readRequest(conn, true);
          std::string half = "HTTP/1.1 200 OK\r\nContent-Length: 40\r\n\r\n{\"status\":\"sent\"";
-         send(conn, half.data(), half.size(), MSG_NOSIGNAL);
+         send(conn, half.data(), static_cast<int>(half.size()), testsupport::kSendFlags);
        },
        ErrorKind::AnswerLost},
       {"a large body dropped before it was read", 32 << 20,
-       [](int conn) {
+       [](RawServer::Socket conn) {
          RawServer::readRequest(conn, false);
          linger reset{1, 0};  // closing with a reset, as a server that went away
-         setsockopt(conn, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+         setsockopt(conn, SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&reset), sizeof reset);
        },
        ErrorKind::Network},
   };

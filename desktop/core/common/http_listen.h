@@ -1,7 +1,9 @@
 #pragma once
 
 #include <httplib.h>
+#ifndef _WIN32
 #include <sys/socket.h>
+#endif
 
 #include <fstream>
 
