@@ -4,9 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "bridge/event_hub.h"
-#include "bridge/http_server.h"
 #include "bridge/operation_table.h"
+#include "serve_bridge.h"
 
 namespace {
 
@@ -52,20 +51,14 @@ BENCHMARK(BM_TableDispatch);
 void BM_HttpRoundTrip(benchmark::State& state) {
   zem::bridge::OperationTable ops;
   ops.Add("SearchChips", [](std::string q) { return chips(q); });
-  zem::bridge::EventHub events;
-  zem::bridge::ServerOptions options;
-  options.port = 0;
-  options.token = std::string(64, 'b');
-  zem::bridge::HttpServer server(ops, events, options);
-  auto port = server.Start();
-  if (!port.ok()) {
-    state.SkipWithError(port.error().message.c_str());
+  ServeBridge serve(ops);
+  if (!serve.port().ok()) {
+    state.SkipWithError(serve.port().error().message.c_str());
     return;
   }
-  httplib::Client client("127.0.0.1", *port);
+  httplib::Client client = serve.client();
   client.set_keep_alive(true);
   client.set_tcp_nodelay(true);
-  client.set_default_headers({{"X-Zem-Token", options.token}});
   for (auto _ : state) {
     auto res = client.Post("/bridge/call/SearchChips", kBody, "application/json");
     if (!res || res->status != 200) {

@@ -13,10 +13,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include "bridge/event_hub.h"
-#include "bridge/http_server.h"
 #include "bridge/operation_table.h"
 #include "main/window_bridge.h"
+#include "serve_bridge.h"
 
 namespace {
 
@@ -91,14 +90,9 @@ BENCHMARK(BM_WindowBurst)->Apply(addStatistics);
 void BM_ServeBurst(benchmark::State& state) {
   zem::bridge::OperationTable ops;
   addWaiting(ops);
-  zem::bridge::EventHub events;
-  zem::bridge::ServerOptions options;
-  options.port = 0;
-  options.token = std::string(64, 'b');
-  zem::bridge::HttpServer server(ops, events, options);
-  auto port = server.Start();
-  if (!port.ok()) {
-    state.SkipWithError(port.error().message.c_str());
+  ServeBridge serve(ops);
+  if (!serve.port().ok()) {
+    state.SkipWithError(serve.port().error().message.c_str());
     return;
   }
   int failed = 0;
@@ -113,8 +107,7 @@ void BM_ServeBurst(benchmark::State& state) {
     std::vector<std::thread> clients;
     for (int i = 0; i < kCalls; ++i) {
       clients.emplace_back([&, i] {
-        httplib::Client c("127.0.0.1", *port);
-        c.set_default_headers({{"X-Zem-Token", options.token}});
+        httplib::Client c = serve.client();
         c.set_connection_timeout(std::chrono::seconds(60));
         c.set_read_timeout(std::chrono::seconds(60));
         {
