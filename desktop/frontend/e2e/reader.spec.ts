@@ -118,10 +118,11 @@ test("an attachment opens and saves as a download, and the sender's card shows b
 
   await open(page, found!.row.subject!);
   const reader = page.getByRole("region", { name: "Conversation" });
-  // The attachment came with the thread's first message, which may be folded under later replies.
-  for (const head of await reader.getByRole("article").getByRole("button", { expanded: false }).all()) {
-    await head.click();
-  }
+  // The attachment came with the thread's first message, which may be folded under later replies. Each
+  // unfolded head leaves the folded ones, so the first of them is taken each time (a list taken once goes stale).
+  const folded = reader.getByRole("article").getByRole("button", { expanded: false });
+  for (let left = 10; left > 0 && (await folded.count()) > 0; left--) await folded.first().click();
+  await expect(folded).toHaveCount(0);
   const card = reader.getByRole("button", { name: /agenda\.txt/ });
   await card.click();
   await expect.poll(() => openAttachment.length).toBe(1);
