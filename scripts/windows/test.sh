@@ -37,12 +37,12 @@ mkdir -p "$logs"
 
 # One Wine server for every program below, so each process start does not pay for a new one; ended at exit.
 # The server starts first: wineboot would start one of its own, and a second would not start beside it.
+# wineboot makes the prefix the first time and starts Wine's services: started here, they do not inherit
+# the output pipes of the first suite, which ctest would otherwise wait on until the server ends.
 wine_up() {
   mkdir -p "$WINEPREFIX"
   wineserver -p
-  if [ ! -f "$WINEPREFIX/system.reg" ]; then
-    DISPLAY='' WINEDLLOVERRIDES="mscoree,mshtml=" wineboot --init >/dev/null 2>&1
-  fi
+  DISPLAY='' WINEDLLOVERRIDES="mscoree,mshtml=" wineboot --init >/dev/null 2>&1
 }
 trap 'wineserver -k 2>/dev/null || true' EXIT
 step "wine prefix" wine_up
