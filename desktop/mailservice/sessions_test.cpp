@@ -1,6 +1,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <tuple>
 
 #include <gmock/gmock.h>
 
@@ -216,25 +217,34 @@ TEST_F(SessionsTest, ASessionTheServerEndedForgetsTheAccountAndSaysWhy) {
   // Tokens deleted by hand while the program was closed.
   ASSERT_TRUE(secrets_->Delete(accounts::kCredentialService, bob).ok());
   svc_->ServiceStartup(ctx_);
+  ASSERT_EQ(svc_->State().Current->ID, bob);
 
-  // The session's own event stream finds it ended, before any request of the page.
-  const std::string text = "Your session for bob@zem.example has ended. Sign in again.";
+  auto page = svc_->List(ctx_, Source{"inbox"}, 0, 50);
+  ASSERT_FALSE(page.ok());
+  EXPECT_EQ(page.error().text(), kSignedOut);
+  // The forgetting runs on a task of its own; the announcement is its last step.
   auto told = [&] {
-    int n = 0;
-    for (const auto& e : shell_->Events()) n += e.name == "accounts:changed" && e.payload == text;
-    return n;
+    for (const auto& e : shell_->Events()) {
+      if (e.name == "accounts:changed" &&
+          e.payload == "Your session for bob@zem.example has ended. Sign in again.")
+        return true;
+    }
+    return false;
   };
-  ASSERT_TRUE(eventually([&] { return told() > 0; }));
+  ASSERT_TRUE(eventually(told));
   auto state = svc_->State();
   EXPECT_THAT(ids(state), ElementsAre("ann@zem.example"));
   ASSERT_TRUE(state.Current.has_value());
   EXPECT_EQ(state.Current->ID, ann);
   EXPECT_FALSE(storedCredentials(*secrets_, bob).has_value());
 
-  // The next account's session serves the page, and the end was told once.
-  auto page = svc_->List(ctx_, Source{"inbox"}, 0, 50);
-  EXPECT_TRUE(page.ok()) << page.error().text();
-  EXPECT_EQ(told(), 1);
+  // Told once, though the page's next request finds the account gone too.
+  std::ignore = svc_->List(ctx_, Source{"inbox"}, 0, 50);
+  int times = 0;
+  for (const auto& e : shell_->Events())
+    times += e.name == "accounts:changed" &&
+             e.payload == "Your session for bob@zem.example has ended. Sign in again.";
+  EXPECT_EQ(times, 1);
 }
 
 TEST_F(SessionsTest, WithoutAnAccountServerOperationsFailAndPureOnesAnswer) {

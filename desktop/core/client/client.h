@@ -60,7 +60,7 @@ class Client {
   const std::shared_ptr<TransferEngine>& HTTP() const { return http_; }
 
   // Called, on the failing request's thread and without any lock of the client, whenever a request
-  // fails because the client is signed out, the event stream's included.
+  // fails because the client is signed out.
   void OnSignedOut(std::function<void()> handler);
   bool IsSignedIn() const;
   // Replaces the tokens and saves them to the store, or clears the store.

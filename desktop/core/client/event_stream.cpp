@@ -97,11 +97,7 @@ void Client::Follow(const Context& ctx, const std::function<void(const StreamEve
   absl::Duration delay = kFirstDelay;
   while (!ctx.Done()) {
     Status s = followEvents(ctx, on_event, [&] { delay = kFirstDelay; });
-    // Often the first to learn of it: a session opened at start on tokens the keyring no longer has.
-    if (!s.ok() && IsSignedOut(s.error())) {
-      signedOut();
-      return;
-    }
+    if (!s.ok() && IsSignedOut(s.error())) return;
     if (!sleeper_(ctx, delay)) return;
     delay = std::min(delay * 2, kMaxDelay);
   }
