@@ -1,8 +1,10 @@
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -17,6 +19,23 @@ namespace {
 using platform::testing::NotificationServerProbe;
 using platform::testing::ReceivedNotification;
 
+// libnotify, telling when the service has finished starting it: until then new mail is counted but not shown.
+class StartedNotifier : public platform::Notifier {
+ public:
+  Status Start() override { return inner_.Start(); }
+  Result<bool> RequestAuthorisation() override { return inner_.RequestAuthorisation(); }
+  void SetClickHandler(platform::NotificationClickHandler handler) override {
+    inner_.SetClickHandler(std::move(handler));
+    started_ = true;
+  }
+  Status Send(const platform::Notification& notification) override { return inner_.Send(notification); }
+  bool Started() const { return started_; }
+
+ private:
+  platform::LibnotifyNotifier inner_;
+  std::atomic<bool> started_{false};
+};
+
 // New mail announced through the desktop's notification server on a session bus of the test's own
 // (the stand-in of notifier_fake_server.py), and clicked there.
 class MailNotificationBusTest : public ServiceTest {
@@ -29,7 +48,8 @@ class MailNotificationBusTest : public ServiceTest {
     // The fixture's service, but announcing through libnotify.
     svc_.reset();
     Platform p = fixturePlatform();
-    p.notifier = std::make_shared<platform::LibnotifyNotifier>();
+    notifier = std::make_shared<StartedNotifier>();
+    p.notifier = notifier;
     auto svc = NewMailService(std::move(p));
     ASSERT_TRUE(svc.ok());
     svc_ = std::move(svc).value();
@@ -56,6 +76,7 @@ class MailNotificationBusTest : public ServiceTest {
   }
 
   std::unique_ptr<NotificationServerProbe> server;
+  std::shared_ptr<StartedNotifier> notifier;
 };
 
 TEST_F(MailNotificationBusTest, NewMailIsShownAndItsClickOpensItInItsAccount) {
@@ -64,6 +85,8 @@ TEST_F(MailNotificationBusTest, NewMailIsShownAndItsClickOpensItInItsAccount) {
   // "connected" arms both watchers of the session; their first look only learns what is there.
   ASSERT_TRUE(waitFor([&] { return timers_->Pending() == 2; }));
   timers_->FireAll();
+  // Notifications start on a task of their own, which a loaded machine may run after the first look.
+  ASSERT_TRUE(waitFor([&] { return notifier->Started(); }));
   std::string budget =
       server_->Deliver("ann@zem.example", "Ola Berg <ola@outside.example>", "Budget", "The numbers", "")
           .value();
