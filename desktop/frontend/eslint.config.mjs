@@ -2,6 +2,16 @@ import { defineConfig, globalIgnores } from "eslint/config";
 import nextVitals from "eslint-config-next/core-web-vitals";
 import nextTs from "eslint-config-next/typescript";
 
+// The folders of the features, which only the shell composes.
+const features = [
+  "./src/calendar",
+  "./src/compose",
+  "./src/discussions",
+  "./src/mail",
+  "./src/palette",
+  "./src/search",
+];
+
 export default defineConfig([
   ...nextVitals,
   ...nextTs,
@@ -23,31 +33,13 @@ export default defineConfig([
         {
           zones: [
             {
-              target: [
-                "./src/components",
-                "./src/lib",
-                "./src/hooks",
-                "./src/state",
-                "./src/calendar",
-                "./src/compose",
-                "./src/discussions",
-                "./src/mail",
-                "./src/palette",
-                "./src/search",
-              ],
+              target: ["./src/components", "./src/lib", "./src/hooks", "./src/state", ...features],
               from: "./src/shell",
               message: "Only the shell composes the features; features and shared code never reach into it.",
             },
             {
               target: "./src/state",
-              from: [
-                "./src/calendar",
-                "./src/compose",
-                "./src/discussions",
-                "./src/mail",
-                "./src/palette",
-                "./src/search",
-              ],
+              from: features,
               message: "State lies below the features.",
             },
             {
